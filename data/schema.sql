@@ -1,0 +1,67 @@
+-- The question database. Response tables (exam1..exam3) hold the questions and the
+-- candidate's choices; key tables (exam11, exam22, exam33) the same questions with the
+-- answer key. Yes is 1 and No is 0.
+CREATE TABLE exam1 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE exam2 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE exam3 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE exam11 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE exam22 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE exam33 (
+  ID INTEGER PRIMARY KEY,
+  question TEXT, answer1 TEXT, answer2 TEXT, answer3 TEXT, answer4 TEXT,
+  correctanswer1 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer1 IN (0, 1)),
+  correctanswer2 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer2 IN (0, 1)),
+  correctanswer3 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer3 IN (0, 1)),
+  correctanswer4 INTEGER NOT NULL DEFAULT 0 CHECK (correctanswer4 IN (0, 1)),
+  explanation TEXT,
+  diagram1 TEXT
+);
+CREATE TABLE tblRandom (sl_no INTEGER NOT NULL, ID INTEGER NOT NULL UNIQUE);
+CREATE TABLE showans (num INTEGER PRIMARY KEY, id INTEGER);
+CREATE TABLE "Test Information" (test_name TEXT, author_name TEXT, copyright_date TEXT,
+  test_description TEXT, test_disclaimer TEXT, number_of_questions TEXT);

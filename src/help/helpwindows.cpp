@@ -1,0 +1,13 @@
+#include "helpwindows.h"
+
+#include "application.h"
+
+void registerHelpWindows(Application &app)
+{
+    Q_UNUSED(app);
+}
+
+std::unique_ptr<KeyStore> makeSystemKeyStore()
+{
+    return nullptr;
+}

@@ -1,0 +1,8 @@
+#include "resultswindows.h"
+
+#include "application.h"
+
+void registerResultsWindows(Application &app)
+{
+    Q_UNUSED(app);
+}

@@ -1,0 +1,8 @@
+#include "reviewwindows.h"
+
+#include "application.h"
+
+void registerReviewWindows(Application &app)
+{
+    Q_UNUSED(app);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// How the program fits together
+// -----------------------------
+// Vextor is a set of top-level windows that take one another's place; one of them, or a
+// few, are on screen at a time. Each window is a class derived from Window, named as the
+// program names it (Form1, Form211, frmSplash, ...). Windows never call each other: a
+// handler reaches another window by name through the registry (Windows) with show, hide,
+// unload and discard, and hands values on through the program-wide ProgramState
+// (ExamCode, WrongAnswerCode, CandidateName, QuestionNumber, ExhibitPath).
+//
+// The Application object owns all of it: the edition profile the program was built with
+// (full or demo), the state, the registry, and the seams through which the program meets
+// the desktop (message boxes and the name prompt, the random generator, the clock, the
+// printer, the launcher and the key store). Tests build it with fakes in those seams.
+//
+// The question database is an SQLite file beside the program. A window's data views
+// (DataView) bind its controls to rows of SQL statements (store/statements.h), each on
+// its own connection; a step that runs a statement itself opens a connection for that
+// step only (store::Connection).
+
+#include "seams.h"
+#include "state.h"
+#include "windows.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "editionprofile.h"
+#include "randomsource.h"
+
+namespace store {
+struct DatabaseError;
+}
+
+class Application : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Seams
+    {
+        std::unique_ptr<Dialogs> dialogs;
+        std::unique_ptr<RandomSource> random;
+        std::function<QDateTime()> now;
+        std::unique_ptr<Printer> printer;
+        std::unique_ptr<Launcher> launcher;
+        std::unique_ptr<KeyStore> keyStore;
+
+        // Qt's dialogs, a clock-seeded generator, the system clock, the default printer
+        // and the desktop launcher. The key store is left to the caller.
+        static Seams production();
+    };
+
+    Application(const EditionProfile &profile, Seams seams);
+    ~Application() override;
+
+    const EditionProfile &profile() const { return m_profile; }
+    ProgramState &state() { return m_state; }
+    Windows &windows() { return *m_windows; }
+
+    Dialogs &dialogs() { return *m_seams.dialogs; }
+    RandomSource &random() { return *m_seams.random; }
+    QDateTime now() const { return m_seams.now(); }
+    Printer &printer() { return *m_seams.printer; }
+    Launcher &launcher() { return *m_seams.launcher; }
+    KeyStore &keyStore() { return *m_seams.keyStore; }
+
+    // Start-up: shows the main window and does nothing else.
+    void start();
+
+    // A message box under the program title.
+    QMessageBox::StandardButton message(const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        QMessageBox::Icon icon = QMessageBox::NoIcon);
+    // Names the database file, its folder and the engine's reason.
+    void reportDatabaseError(const store::DatabaseError &error);
+    // Prints a window's image on the default printer; a message box says why if it cannot.
+    bool printWindow(QWidget *form);
+
+Q_SIGNALS:
+    // The program has ended: every window is gone.
+    void ended();
+
+private:
+    const EditionProfile &m_profile;
+    ProgramState m_state;
+    Seams m_seams;
+    std::unique_ptr<Windows> m_windows;
+};
+
+// Empties tblRandom and refills it with `count` IDs drawn from the response table of the
+// exam in ExamCode (the demo edition: always exam 1). A table with fewer rows is refused
+// with a message box and leaves tblRandom empty.
+void DrawRandomQuestions(Application &app, int count);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QDataWidgetMapper;
+class QWidget;
+class ViewModel;
+class Window;
+
+// A window's invisible binding of controls to the current row of a record source (an
+// SQL text). It has its own connection to the edition's database for as long as it
+// lives; its window deletes it on unload. Rows are fetched whole, so the view holds no
+// lock on the file between events.
+//
+// Bound controls take no input that changes what they show, except check boxes bound
+// with bindChoice(): a tick is written to the database the moment it is made. Every
+// failure (opening, a missing table or field, a write) is reported in a message box.
+// With no rows, moves do nothing and the bound controls show nothing.
+class DataView : public QObject
+{
+    Q_OBJECT
+
+public:
+    DataView(Window &owner, const QString &name);
+    ~DataView() override;
+
+    void setRecordSource(const QString &sql) { m_recordSource = sql; }
+    QString recordSource() const { return m_recordSource; }
+    // Runs the record source; the first row becomes current. False on failure.
+    bool refresh();
+
+    // Shows `field` in a QLabel, QLineEdit, QPlainTextEdit or QCheckBox.
+    void bind(QWidget *control, const QString &field);
+    // A check box whose tick runs `update` at once, with :value (0 or 1) and :id, the
+    // current row's `keyField`. The box then shows what the database holds.
+    void bindChoice(QCheckBox *box, const QString &field, const QString &update, const QString &keyField);
+
+    int recordCount() const;
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    // The field of the current row; null without one.
+    QVariant field(const QString &name) const;
+
+private:
+    struct Binding
+    {
+        QPointer<QWidget> control;
+        QString field;
+        QByteArray property;
+    };
+
+    bool ensureConnection();
+    bool applyBindings();
+    void showCurrent();
+    void clearControls();
+    void writeChoice(const QString &field, bool checked);
+    void reportFailure(const QString &reason);
+
+    Window &m_owner;
+    QString m_connection;
+    QSqlDatabase m_db;
+    QString m_recordSource;
+    ViewModel *m_model = nullptr;
+    QDataWidgetMapper *m_mapper = nullptr;
+    QList<Binding> m_bindings;
+    struct Choice
+    {
+        QString update;
+        QString keyField;
+    };
+    QHash<QString, Choice> m_choices;
+    int m_row = -1;
+};

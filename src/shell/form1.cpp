@@ -1,0 +1,116 @@
+#include "form1.h"
+
+#include "application.h"
+#include "ui.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+Form1::Form1(Application &app)
+    : Window(app, QStringLiteral("Form1"))
+{
+}
+
+QWidget *Form1::createForm()
+{
+    auto *form = new QMainWindow;
+    newForm(Frame::Maximized, QStringLiteral("Norvexa"), form);
+    auto *desktop = new QWidget(form);
+    ui::setBackground(desktop, ui::systemColor(ui::SystemColor::Desktop));
+    form->setCentralWidget(desktop);
+
+    const EditionProfile &profile = app().profile();
+    QMenuBar *bar = form->menuBar();
+
+    QMenu *exam = bar->addMenu(QStringLiteral("&Exam"));
+    exam->setObjectName(QStringLiteral("mnuExam"));
+    for (int k = 1; k <= 3; ++k) {
+        QAction *item = addItem(exam, QStringLiteral("mnuExamsub%1").arg(k), profile.examMenuCaptions.at(k - 1),
+                                profile.offersExam(k));
+        connect(item, &QAction::triggered, this, [this, k] { mnuExamsub_Click(k); });
+    }
+    connect(addItem(exam, QStringLiteral("mnuFileSubExit"), QStringLiteral("&Exit"), true), &QAction::triggered, this,
+            &Form1::mnuFileSubExit_Click);
+
+    QMenu *review = bar->addMenu(QStringLiteral("&Review"));
+    review->setObjectName(QStringLiteral("mnuFile"));
+    for (int k = 1; k <= 3; ++k) {
+        QAction *item = addItem(review, QStringLiteral("menuFileSubExam%1").arg(k),
+                                profile.reviewMenuCaptions.at(k - 1), profile.offersReview(k));
+        connect(item, &QAction::triggered, this, [this, k] { menuFileSubExam_Click(k); });
+    }
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuhelp"));
+    const struct
+    {
+        const char *item;
+        const char *caption;
+        const char *window;
+    } helpItems[] = {
+        {"mnuHelpsubNavigate", "&Navigation", "Form31"},
+        {"mnuHelpSubCer", "&Certification", "Form32"},
+        {"mnuhelpsubmnureadme", "&Read Me", "Form33"},
+        {"mnuhelpsubmnuorder", "&Ordering", "Form34"},
+        {"mnuHelpsubCertification", "&About ", "frmAbout"},
+    };
+    for (const auto &entry : helpItems) {
+        const QString window = QString::fromLatin1(entry.window);
+        connect(addItem(help, QString::fromLatin1(entry.item), QString::fromLatin1(entry.caption), true),
+                &QAction::triggered, this, [this, window] { show(window); });
+    }
+    return form;
+}
+
+QAction *Form1::addItem(QMenu *menu, const QString &name, const QString &caption, bool enabled)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    return action;
+}
+
+QAction *Form1::item(const QString &name) const
+{
+    return form() ? form()->findChild<QAction *>(name) : nullptr;
+}
+
+void Form1::mnuExamsub_Click(int exam)
+{
+    ProgramState &state = app().state();
+    state.ExamCode = exam;
+    state.CandidateName =
+        app().dialogs().prompt(QStringLiteral("Please Type your Name"), QStringLiteral("Type_Name"),
+                               QStringLiteral("Name1"));
+    show(QStringLiteral("frmSplash"));
+}
+
+void Form1::mnuFileSubExit_Click()
+{
+    const auto answer = app().message(QStringLiteral("Do you really want to Quit?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer == QMessageBox::Yes)
+        app().windows().end();
+}
+
+void Form1::menuFileSubExam_Click(int review)
+{
+    app().state().ExamCode = review * 11;
+    const QString window = QStringLiteral("Form1%1").arg(review);
+    show(window);
+    // Never leave the user without a window, should the review not open.
+    if (app().windows().isVisible(window))
+        hide(name());
+}
+
+void Form1::closeBox()
+{
+    mnuFileSubExit_Click();
+}
+
+void registerShellWindows(Application &app)
+{
+    app.windows().add(QStringLiteral("Form1"), [](Application &a) { return new Form1(a); });
+}

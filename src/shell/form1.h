@@ -1,0 +1,34 @@
+#pragma once
+
+#include "window.h"
+
+class QAction;
+class QMainWindow;
+
+// The main window: maximized, a menu bar with the Exam, Review and Help menus, and
+// nothing else. Its menu items start everything the program does.
+class Form1 : public Window
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(Application &app);
+
+    // The menu item named `name` (mnuExamsub1, menuFileSubExam2, ...), while loaded.
+    QAction *item(const QString &name) const;
+
+    void closeBox() override;
+
+    void mnuExamsub_Click(int exam);
+    void mnuFileSubExit_Click();
+    void menuFileSubExam_Click(int review);
+
+protected:
+    QWidget *createForm() override;
+
+private:
+    QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
+};
+
+// Registers the main window.
+void registerShellWindows(Application &app);

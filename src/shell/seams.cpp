@@ -1,0 +1,79 @@
+#include "seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QWidget>
+
+void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
+{
+    const QSizeF size = window->size();
+    if (size.isEmpty() || page.isEmpty())
+        return;
+    const qreal scale = qMin(page.width() / size.width(), page.height() / size.height());
+    painter.save();
+    painter.translate(page.topLeft());
+    painter.scale(scale, scale);
+    window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.restore();
+}
+
+QMessageBox::StandardButton QtDialogs::message(const QString &text, const QString &title,
+                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString QtDialogs::prompt(const QString &message, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, message, QLineEdit::Normal,
+                                               defaultText, &ok);
+    return ok ? text : QStringLiteral("");
+}
+
+bool DefaultPrinter::print(QWidget *window, QString *error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        *error = QStringLiteral("No printer is installed.");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(window->windowTitle());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("The printer \"%1\" could not be started.").arg(info.printerName());
+        return false;
+    }
+    // The painter's origin is the top-left corner of the printable area.
+    const QSize printable = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    renderOnPage(window, painter, QRectF(QPointF(0, 0), printable));
+    if (!painter.end()) {
+        *error = QStringLiteral("The page could not be sent to the printer \"%1\".").arg(info.printerName());
+        return false;
+    }
+    return true;
+}
+
+bool DesktopLauncher::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+bool DesktopLauncher::startProgram(const QString &program, const QStringList &arguments, QString *error)
+{
+    if (QProcess::startDetached(program, arguments))
+        return true;
+    if (error)
+        *error = QStringLiteral("%1 could not be started.").arg(QFileInfo(program).fileName());
+    return false;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QPagedPaintDevice;
+class QPainter;
+class QWidget;
+
+// The points where the program meets the user's desktop. Production uses Qt's own
+// dialogs, the default printer and the desktop's launcher; tests replace each with a
+// fake that answers from a script and records what was asked.
+
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // A modal message box; returns the button pressed.
+    virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::Icon icon) = 0;
+    // A modal text prompt: the text on OK, an empty text on Cancel or close.
+    virtual QString prompt(const QString &message, const QString &title, const QString &defaultText) = 0;
+};
+
+class Printer
+{
+public:
+    virtual ~Printer() = default;
+    // Prints the window's image on one page. On failure returns false and says why.
+    virtual bool print(QWidget *window, QString *error) = 0;
+};
+
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+    virtual bool openUrl(const QUrl &url) = 0;
+    // Starts a program in a window of its own; on failure returns false and says why.
+    virtual bool startProgram(const QString &program, const QStringList &arguments, QString *error) = 0;
+};
+
+// Hierarchical named values, read the way the system-information lookup reads them:
+// open a key below a root, query a value into a buffer of a given capacity, close.
+// Return codes follow the registry's: 0 is success.
+class KeyStore
+{
+public:
+    enum ValueType : quint32 { String = 1, DWord = 4 };
+    virtual ~KeyStore() = default;
+    virtual long openKey(quint32 root, const QByteArray &keyName, quint32 access, quintptr *key) = 0;
+    // `size` holds the buffer's capacity on entry and the value's size in bytes on return;
+    // a value larger than the capacity fails.
+    virtual long queryValue(quintptr key, const QByteArray &valueName, quint32 *type, QByteArray *data,
+                            quint32 *size) = 0;
+    virtual long closeKey(quintptr key) = 0;
+};
+
+// Draws a window's image onto a page, scaled to fit the printable area, aspect kept.
+void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page);
+
+// Production seams.
+class QtDialogs : public Dialogs
+{
+public:
+    QMessageBox::StandardButton message(const QString &text, const QString &title,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+    QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
+};
+
+class DefaultPrinter : public Printer
+{
+public:
+    bool print(QWidget *window, QString *error) override;
+};
+
+class DesktopLauncher : public Launcher
+{
+public:
+    bool openUrl(const QUrl &url) override;
+    bool startProgram(const QString &program, const QStringList &arguments, QString *error) override;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+struct EditionProfile;
+
+// The values one window hands to the next. They start at their initial values when the
+// program starts; the score sheet's Exit is the only reset. Plain fields: nothing checks
+// or logs a change.
+struct ProgramState
+{
+    // 0 nothing chosen; 1..3 the exam being started, taken or scored; 11, 22, 33 a review.
+    int ExamCode = 0;
+    // 0 none; 1..3 the wrong-answer window loaded last.
+    int WrongAnswerCode = 0;
+    QString CandidateName;
+    // Position of the exam window's current question, counted from 1.
+    int QuestionNumber = 0;
+    // diagram1 of the question a window read it from last; null or empty: no exhibit.
+    QString ExhibitPath;
+    int ExamMinutes = 0;
+};
+
+// Copies the edition's exam minutes into the program-wide value.
+void SetExamMinutes(ProgramState &state, const EditionProfile &profile);

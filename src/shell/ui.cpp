@@ -1,0 +1,130 @@
+#include "ui.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ui {
+
+QRect place(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+QSize size(int width, int height)
+{
+    return QSize(px(width), px(height));
+}
+
+QFont font(const QString &family, qreal points, bool bold, bool underline)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setUnderline(underline);
+    return f;
+}
+
+void installFontSubstitutions()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    // Left alone, fontconfig picks a script face for it.
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+}
+
+QColor systemColor(SystemColor which)
+{
+    switch (which) {
+    case SystemColor::Desktop:
+        return QColor(58, 110, 165);
+    case SystemColor::Menu:
+    case SystemColor::MenuBar:
+        return QColor(212, 208, 200);
+    case SystemColor::Highlight3D:
+        return QColor(255, 255, 255);
+    }
+    return {};
+}
+
+void setBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(widget->backgroundRole(), color);
+    palette.setColor(QPalette::Window, color);
+    if (qobject_cast<QPushButton *>(widget))
+        palette.setColor(QPalette::Button, color);
+    if (qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QLineEdit *>(widget))
+        palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setForeground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &place)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    return label;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &place)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox *check(QWidget *parent, const QString &name, const QRect &place)
+{
+    auto *box = new QCheckBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    return box;
+}
+
+QLineEdit *line(QWidget *parent, const QString &name, const QString &text, const QRect &place)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(place);
+    return edit;
+}
+
+QPlainTextEdit *textBox(QWidget *parent, const QString &name, const QString &text, const QRect &place,
+                        bool scrollBar)
+{
+    auto *edit = new QPlainTextEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(place);
+    edit->setVerticalScrollBarPolicy(scrollBar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+QTimer *timer(QWidget *form, const QString &name)
+{
+    auto *timer = new QTimer(form);
+    timer->setObjectName(name);
+    timer->setInterval(1000);
+    return timer;
+}
+
+} // namespace ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QObject;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+// Building controls from their design values: places in twips (15 to a pixel at 96 DPI),
+// fonts by the names the windows use (mapped to installed families at start-up), and the
+// system colours the windows name.
+namespace ui {
+
+constexpr int px(int twips) { return (twips + 7) / 15; }
+QRect place(int left, int top, int width, int height);
+QSize size(int width, int height);
+
+QFont font(const QString &family, qreal points, bool bold = false, bool underline = false);
+// Maps the font families the windows name onto families the set-up installs.
+void installFontSubstitutions();
+
+enum class SystemColor { Desktop, Menu, MenuBar, Highlight3D };
+QColor systemColor(SystemColor which);
+
+void setBackground(QWidget *widget, const QColor &color);
+void setForeground(QWidget *widget, const QColor &color);
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &place);
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &place);
+QCheckBox *check(QWidget *parent, const QString &name, const QRect &place);
+QLineEdit *line(QWidget *parent, const QString &name, const QString &text, const QRect &place);
+// Multi-line text box; `scrollBar` gives it a vertical scroll bar when needed.
+QPlainTextEdit *textBox(QWidget *parent, const QString &name, const QString &text, const QRect &place,
+                        bool scrollBar = true);
+// The window's Timer1: one tick a second once started.
+QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
+
+} // namespace ui

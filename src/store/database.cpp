@@ -1,0 +1,97 @@
+#include "database.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace store {
+
+QString DatabaseError::message() const
+{
+    return QStringLiteral("The question database \"%1\" could not be used.\n\n"
+                          "Folder: %2\nReason: %3")
+        .arg(file, QDir::toNativeSeparators(folder), reason);
+}
+
+QString uniqueConnectionName(const QString &purpose)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1#%2").arg(purpose).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseError *error)
+{
+    const QString folder = QDir::currentPath();
+    const QString path = QDir(folder).absoluteFilePath(fileName);
+    QString reason;
+    {
+        // A URI with mode=rw makes SQLite refuse a missing file instead of creating one;
+        // the path goes through QUrl so that '?' or '#' in a folder name stay part of it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!QFileInfo::exists(path)) {
+            reason = QStringLiteral("The file does not exist.");
+        } else if (!db.open()) {
+            reason = db.lastError().text();
+        } else {
+            // SQLite opens anything; the first read tells whether the file is a database.
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                reason = probe.lastError().text();
+        }
+        if (reason.isEmpty()) {
+            if (error)
+                *error = {};
+            return db;
+        }
+    }
+    close(connection);
+    if (error)
+        *error = {fileName, folder, reason};
+    return QSqlDatabase();
+}
+
+void close(const QString &connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(connection))
+        QSqlDatabase::removeDatabase(connection);
+}
+
+Connection::Connection(const QString &purpose, const QString &fileName)
+    : m_name(uniqueConnectionName(purpose))
+    , m_fileName(fileName)
+{
+    m_db = open(m_name, fileName, &m_error);
+}
+
+Connection::~Connection()
+{
+    m_db = QSqlDatabase();
+    close(m_name);
+}
+
+void Connection::setFailure(const QString &reason)
+{
+    m_error = {m_fileName, QDir::currentPath(), reason};
+}
+
+bool execute(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    return false;
+}
+
+} // namespace store

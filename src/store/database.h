@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Access to the question database: an SQLite file with a bare name, looked for in the
+// working directory, opened read-write and never created.
+//
+// Every connection has a name of its own. Failures are returned as a DatabaseError
+// holding the engine's reason; turning one into a message box is the window's job.
+namespace store {
+
+struct DatabaseError
+{
+    QString file;    // bare file name, as the edition names it
+    QString folder;  // the folder it was looked for in
+    QString reason;  // the engine's own words
+
+    bool isError() const { return !reason.isEmpty(); }
+    // "The question database ... could not be used" text naming file, folder and reason.
+    QString message() const;
+};
+
+// Opens `fileName` in the working directory under the connection name `connection`
+// and checks that it is an SQLite database. On failure the connection is removed
+// again and `error` says why.
+QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseError *error);
+
+// Closes and removes a connection opened by open(). Every QSqlQuery on it must be gone.
+void close(const QString &connection);
+
+// A connection with a unique name for one step; removed when the object goes.
+class Connection
+{
+public:
+    Connection(const QString &purpose, const QString &fileName);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return !m_error.isError(); }
+    QSqlDatabase &database() { return m_db; }
+    const DatabaseError &error() const { return m_error; }
+    // Records a failure of a statement run on this connection.
+    void setFailure(const QString &reason);
+
+private:
+    QString m_name;
+    QString m_fileName;
+    QSqlDatabase m_db;
+    DatabaseError m_error;
+};
+
+// A name no other connection in this process has, built from `purpose`.
+QString uniqueConnectionName(const QString &purpose);
+
+// Runs one action statement; on failure `error` (if given) receives the engine's reason.
+bool execute(QSqlDatabase &db, const QString &sql, QString *error);
+
+} // namespace store

@@ -1,0 +1,78 @@
+#include "draw.h"
+
+#include "database.h"
+
+#include "randomsource.h"
+#include "statements.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace store {
+
+QList<qint64> drawOrder(QList<qint64> ids, int count, RandomSource &random)
+{
+    // The first `count` steps of a Fisher-Yates shuffle: every ordered choice of
+    // distinct IDs is equally likely, and the loop has a fixed length.
+    count = qBound(0, count, int(ids.size()));
+    for (int i = 0; i < count; ++i) {
+        const int j = i + int(random.bounded(quint32(ids.size() - i)));
+        ids.swapItemsAt(i, j);
+    }
+    ids.resize(count);
+    return ids;
+}
+
+namespace {
+
+DrawOutcome failed(QSqlDatabase &db, const QString &reason)
+{
+    db.rollback();
+    // Whatever went wrong, no earlier draw may stay behind for the exam to show.
+    execute(db, sql::drawClear(), nullptr);
+    return {DrawOutcome::Failed, reason};
+}
+
+} // namespace
+
+DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &random)
+{
+    if (!db.transaction())
+        return {DrawOutcome::Failed, db.lastError().text()};
+
+    QString error;
+    if (!execute(db, sql::drawClear(), &error))
+        return failed(db, error);
+
+    QList<qint64> ids;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql::responseIds(exam)))
+            return failed(db, query.lastError().text());
+        while (query.next())
+            ids.append(query.value(0).toLongLong());
+    }
+
+    DrawOutcome outcome{DrawOutcome::Drawn, {}};
+    if (ids.size() < count) {
+        outcome.result = DrawOutcome::Refused;
+    } else if (count > 0) {
+        random.reseed();
+        QSqlQuery insert(db);
+        if (!insert.prepare(sql::drawInsert()))
+            return failed(db, insert.lastError().text());
+        const QList<qint64> drawn = drawOrder(ids, count, random);
+        for (int i = 0; i < drawn.size(); ++i) {
+            insert.bindValue(QStringLiteral(":sl_no"), i + 1);
+            insert.bindValue(QStringLiteral(":id"), drawn.at(i));
+            if (!insert.exec())
+                return failed(db, insert.lastError().text());
+        }
+    }
+    if (!db.commit())
+        return failed(db, db.lastError().text());
+    return outcome;
+}
+
+} // namespace store

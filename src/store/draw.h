@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class RandomSource;
+
+namespace store {
+
+// `count` distinct entries of `ids`, picked uniformly without replacement, in draw
+// order. Asks `random` for count numbers; needs count <= ids.size().
+QList<qint64> drawOrder(QList<qint64> ids, int count, RandomSource &random);
+
+struct DrawOutcome
+{
+    enum Result { Drawn, Refused, Failed };
+    Result result = Failed;
+    QString error;  // the engine's reason when Failed
+};
+
+// Empties tblRandom and refills it with `count` IDs of the response table of `exam`,
+// numbered by sl_no 1..count in draw order, all in one transaction.
+// Refused: the table has fewer rows than asked; tblRandom is left empty and the
+// generator is not reseeded. Failed: a database error; tblRandom is left empty if the
+// engine allows it at all.
+DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &random);
+
+} // namespace store

@@ -1,0 +1,656 @@
+#include "application.h"
+#include "dataview.h"
+#include "form1.h"
+#include "statements.h"
+#include "testsupport.h"
+#include "ui.h"
+#include "window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A window that logs its steps and binds a label and a choice box to exam1.
+class ProbeWindow : public Window
+{
+    Q_OBJECT
+
+public:
+    ProbeWindow(Application &app, const QString &name, QStringList &log)
+        : Window(app, name)
+        , m_log(log)
+    {
+    }
+
+    int field = 0;  // an instance field
+    QLabel *question = nullptr;
+    QCheckBox *choice = nullptr;
+    QTimer *timer = nullptr;
+    DataView *view = nullptr;
+    QString source;  // record source; empty: no data view
+
+    void initialize() override { m_log << name() + QStringLiteral(" initialize"); }
+
+protected:
+    QWidget *createForm() override
+    {
+        m_log << name() + QStringLiteral(" controls");
+        QWidget *form = newForm(Frame::Maximized, name());
+        question = ui::label(form, QStringLiteral("question"), QStringLiteral("design"), ui::place(0, 0, 3000, 300));
+        choice = ui::check(form, QStringLiteral("Check1"), ui::place(0, 400, 300, 300));
+        timer = ui::timer(form);
+        if (!source.isEmpty()) {
+            view = new DataView(*this, QStringLiteral("iis"));
+            view->bind(question, QStringLiteral("question"));
+            view->bindChoice(choice, QStringLiteral("correctanswer1"), store::sql::tick(1, 1), QStringLiteral("ID"));
+        }
+        return form;
+    }
+    void loadStep() override
+    {
+        m_log << name() + QStringLiteral(" load");
+        timer->start();
+        question->setText(QStringLiteral("written by the load step"));
+        if (view)
+            view->setRecordSource(source);
+    }
+    void openViews() override
+    {
+        m_log << name() + QStringLiteral(" views");
+        if (view)
+            view->refresh();
+    }
+
+private:
+    QStringList &m_log;
+};
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void profiles_data();
+    void profiles();
+    void showRunsTheStepsInOrder();
+    void fieldsSurviveUnloadNotDiscard();
+    void hideKeepsTheTimerTicking();
+    void showingAVisibleWindowOnlyRaisesIt();
+    void unknownWindowsAreIgnored();
+    void closeBoxUnloadsByDefault();
+    void mainWindowMenus_data();
+    void mainWindowMenus();
+    void exitAsksFirst_data();
+    void exitAsksFirst();
+    void examItemAsksForTheName_data();
+    void examItemAsksForTheName();
+    void reviewItemNeverStrandsTheUser();
+    void viewMovesStopAtBothEnds();
+    void viewWithoutRowsShowsNothing();
+    void viewWritesATickAtOnce();
+    void viewReportsAFailedTick();
+    void viewHoldsNoLockBetweenEvents();
+    void missingDatabaseIsNamed();
+    void drawRefusalIsShown();
+    void demoAlwaysDrawsExamOne();
+};
+
+void TestShell::profiles_data()
+{
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("demo");
+    const EditionProfile &f = fullEdition();
+    const EditionProfile &d = demoEdition();
+    auto row = [](const char *name, const QString &full, const QString &demo) {
+        QTest::newRow(name) << full << demo;
+    };
+    auto number = [](int n) { return QString::number(n); };
+    auto list = [](const QList<int> &l) {
+        QStringList s;
+        for (int n : l)
+            s << QString::number(n);
+        return s.join(QLatin1Char(','));
+    };
+    const QString bar = QStringLiteral("|");
+    row("ProgramTitle", f.programTitle, d.programTitle);
+    row("ProgramVersion", f.programVersion, d.programVersion);
+    row("version numbers", QStringLiteral("%1.%2.%3").arg(f.versionMajor).arg(f.versionMinor).arg(f.versionRevision),
+        QStringLiteral("%1.%2.%3").arg(d.versionMajor).arg(d.versionMinor).arg(d.versionRevision));
+    row("DatabaseFile", f.databaseFile, d.databaseFile);
+    row("ExamLength", number(f.examLength), number(d.examLength));
+    row("ExamMinutes", number(f.examMinutes), number(d.examMinutes));
+    row("PassScore", number(f.passScore), number(d.passScore));
+    row("ExamsOffered", list(f.examsOffered), list(d.examsOffered));
+    row("ReviewsOffered", list(f.reviewsOffered), list(d.reviewsOffered));
+    row("ExamMenuCaptions", f.examMenuCaptions.join(bar), d.examMenuCaptions.join(bar));
+    row("ReviewMenuCaptions", f.reviewMenuCaptions.join(bar), d.reviewMenuCaptions.join(bar));
+    row("NoticeText", f.noticeText, d.noticeText);
+    row("ExamWindowCaption", f.examWindowInitialCaption + bar + f.examWindowCaptions.join(bar),
+        d.examWindowInitialCaption + bar + d.examWindowCaptions.join(bar));
+    row("ShowAnswerCaption", f.showAnswerCaption, d.showAnswerCaption);
+    row("ScoreSheetExamTitle", f.scoreSheetExamTitle, d.scoreSheetExamTitle);
+    row("WrongAnswersButtonCaption", f.wrongAnswersButtonCaption, d.wrongAnswersButtonCaption);
+    row("WrongAnswerWindowCaption", f.wrongAnswerWindowInitialCaption + bar + f.wrongAnswerWindowCaptions.join(bar),
+        d.wrongAnswerWindowInitialCaption + bar + d.wrongAnswerWindowCaptions.join(bar));
+    row("ReviewWindowCaption", f.reviewWindowCaptions.join(bar), d.reviewWindowCaptions.join(bar));
+    row("ExhibitWindowCaption", f.exhibitWindowCaption, d.exhibitWindowCaption);
+    row("AboutDescription opening", f.aboutDescription.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.'),
+        d.aboutDescription.section(QLatin1Char('.'), 0, 0) + QLatin1Char('.'));
+}
+
+void TestShell::profiles()
+{
+    static const QHash<QString, QPair<QString, QString>> expected{
+        {QStringLiteral("ProgramTitle"), {QStringLiteral("Norvexa"), QStringLiteral("Norvexa")}},
+        {QStringLiteral("ProgramVersion"), {QStringLiteral("2.5.0"), QStringLiteral("2.5.0")}},
+        {QStringLiteral("version numbers"), {QStringLiteral("2.5.0"), QStringLiteral("2.5.0")}},
+        {QStringLiteral("DatabaseFile"), {QStringLiteral("qeln09.mdb"), QStringLiteral("qeln009.mdb")}},
+        {QStringLiteral("ExamLength"), {QStringLiteral("69"), QStringLiteral("20")}},
+        {QStringLiteral("ExamMinutes"), {QStringLiteral("75"), QStringLiteral("15")}},
+        {QStringLiteral("PassScore"), {QStringLiteral("690"), QStringLiteral("690")}},
+        {QStringLiteral("ExamsOffered"), {QStringLiteral("1,2,3"), QStringLiteral("1")}},
+        {QStringLiteral("ReviewsOffered"), {QStringLiteral("1,2,3"), QStringLiteral("1")}},
+        {QStringLiteral("ExamMenuCaptions"),
+         {QStringLiteral("QELN E&xam #1|QELN E&xam #2|QELN Ex&am #3"),
+          QStringLiteral("QELN 719-308 &Exam #1 Demo|QELN 719-308 E&xam #2|QELN 719-308 Ex&am #3")}},
+        {QStringLiteral("ReviewMenuCaptions"),
+         {QStringLiteral("Re&view Exam #1|Rev&iew Exam #2|Revi&ew Exam #3"),
+          QStringLiteral("&Review Exam #1 Demo|Rev&iew Exam #2|Revi&ew Exam #3")}},
+        {QStringLiteral("NoticeText"),
+         {QStringLiteral("You will have 69 questions and have to answer in 75 minutes or less. "),
+          QStringLiteral("You will have 20 questions and have to answer in 15 minutes or less. ")}},
+        {QStringLiteral("ExamWindowCaption"),
+         {QStringLiteral("Exam|Exam #1|Exam #2|Exam #3"), QStringLiteral("Demo Exam|")}},
+        {QStringLiteral("ShowAnswerCaption"), {QStringLiteral("Show Answer"), QStringLiteral("Show Answer!")}},
+        {QStringLiteral("ScoreSheetExamTitle"),
+         {QStringLiteral("QELN (719-308) Practice Exam"), QStringLiteral("QELN 719-308 Exam Demo")}},
+        {QStringLiteral("WrongAnswersButtonCaption"),
+         {QStringLiteral("&View Answers"), QStringLiteral("&View Wrong Answers")}},
+        {QStringLiteral("WrongAnswerWindowCaption"),
+         {QStringLiteral("Correct Answers|Exam #1 wrong answers|Exam #2 wrong answers|Exam #3 wrong answers"),
+          QStringLiteral("Correct Answers -Demo Exam|")}},
+        {QStringLiteral("ReviewWindowCaption"),
+         {QStringLiteral("Review - Exam #1|Review - Exam #2|Review - Exam #3"),
+          QStringLiteral("Review - Demo Exam ")}},
+        {QStringLiteral("ExhibitWindowCaption"), {QStringLiteral("Exhibit"), QStringLiteral("Image")}},
+        {QStringLiteral("AboutDescription opening"),
+         {QStringLiteral("Each Exam contains 69 questions and you have to answer in 75 minutes or less."),
+          QStringLiteral("Demo Exam contains 20 questions and you have to answer in 15 minutes.")}},
+    };
+    QFETCH(QString, full);
+    QFETCH(QString, demo);
+    const auto want = expected.value(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(full, want.first);
+    QCOMPARE(demo, want.second);
+
+    ProgramState state;
+    SetExamMinutes(state, fullEdition());
+    QCOMPARE(state.ExamMinutes, 75);
+    SetExamMinutes(state, demoEdition());
+    QCOMPARE(state.ExamMinutes, 15);
+}
+
+void TestShell::showRunsTheStepsInOrder()
+{
+    TestDatabase fixture;
+    fixture.addQuestion(1, 4, {1, 0, 0, 0});
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    t->windows().add(QStringLiteral("Probe"), [&](Application &a) {
+        auto *w = new ProbeWindow(a, QStringLiteral("Probe"), log);
+        w->source = QStringLiteral("SELECT * FROM exam1");
+        return w;
+    });
+
+    t->windows().show(QStringLiteral("Probe"));
+    auto *probe = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+    QVERIFY(probe && probe->isVisible());
+    QCOMPARE(log, (QStringList{"Probe initialize", "Probe controls", "Probe load", "Probe views"}));
+    // The view opened after the load step, so the bound label shows the field.
+    QCOMPARE(probe->question->text(), QStringLiteral("exam1 question 4"));
+    QCOMPARE(probe->form()->objectName(), QStringLiteral("Probe"));
+    QVERIFY(probe->form()->windowState() & Qt::WindowMaximized);
+
+    log.clear();
+    t->windows().hide(QStringLiteral("Probe"));
+    t->windows().show(QStringLiteral("Probe"));
+    QCOMPARE(log, QStringList{});  // a hidden window comes back as it was
+
+    t->windows().unload(QStringLiteral("Probe"));
+    t->windows().show(QStringLiteral("Probe"));
+    QCOMPARE(log, (QStringList{"Probe controls", "Probe load", "Probe views"}));  // no second initialize
+}
+
+void TestShell::fieldsSurviveUnloadNotDiscard()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    t->windows().add(QStringLiteral("Probe"),
+                     [&](Application &a) { return new ProbeWindow(a, QStringLiteral("Probe"), log); });
+
+    t->windows().show(QStringLiteral("Probe"));
+    auto *first = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+    first->field = 41;
+    t->windows().unload(QStringLiteral("Probe"));
+    QVERIFY(!first->isLoaded());
+    QVERIFY(!t->windows().isVisible(QStringLiteral("Probe")));
+    t->windows().show(QStringLiteral("Probe"));
+    QCOMPARE(t->windows().find<ProbeWindow>(QStringLiteral("Probe")), first);
+    QCOMPARE(first->field, 41);
+
+    t->windows().discard(QStringLiteral("Probe"));
+    QCOMPARE(t->windows().instance(QStringLiteral("Probe")), nullptr);
+    t->windows().show(QStringLiteral("Probe"));
+    auto *second = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+    QVERIFY(second);
+    QCOMPARE(second->field, 0);
+    QCOMPARE(log.count(QStringLiteral("Probe initialize")), 2);
+}
+
+void TestShell::hideKeepsTheTimerTicking()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    t->windows().add(QStringLiteral("Probe"),
+                     [&](Application &a) { return new ProbeWindow(a, QStringLiteral("Probe"), log); });
+    t->windows().show(QStringLiteral("Probe"));
+    auto *probe = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+
+    t->windows().hide(QStringLiteral("Probe"));
+    QVERIFY(probe->isLoaded());
+    QVERIFY(!probe->isVisible());
+    QVERIFY(probe->timer->isActive());
+
+    QPointer<QTimer> timer = probe->timer;
+    t->windows().unload(QStringLiteral("Probe"));
+    QVERIFY(!timer || !timer->isActive());
+}
+
+void TestShell::showingAVisibleWindowOnlyRaisesIt()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    int created = 0;
+    t->windows().add(QStringLiteral("Probe"), [&](Application &a) {
+        ++created;
+        return new ProbeWindow(a, QStringLiteral("Probe"), log);
+    });
+    t->windows().show(QStringLiteral("Probe"));
+    QWidget *form = t->windows().instance(QStringLiteral("Probe"))->form();
+    t->windows().show(QStringLiteral("Probe"));
+    QVERIFY(t->windows().get(QStringLiteral("Probe")));
+    QCOMPARE(created, 1);
+    QCOMPARE(log.count(QStringLiteral("Probe load")), 1);
+    QCOMPARE(t->windows().instance(QStringLiteral("Probe"))->form(), form);
+}
+
+void TestShell::unknownWindowsAreIgnored()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    t->windows().show(QStringLiteral("Nowhere"));
+    t->windows().hide(QStringLiteral("Nowhere"));
+    t->windows().discard(QStringLiteral("Nowhere"));
+    QVERIFY(!t->windows().isLoaded(QStringLiteral("Nowhere")));
+    QVERIFY(t.dialogs().messages.isEmpty());
+}
+
+void TestShell::closeBoxUnloadsByDefault()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    t->windows().add(QStringLiteral("Probe"),
+                     [&](Application &a) { return new ProbeWindow(a, QStringLiteral("Probe"), log); });
+    t->windows().show(QStringLiteral("Probe"));
+    auto *probe = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+    probe->field = 5;
+
+    probe->form()->close();
+
+    QVERIFY(!probe->isLoaded());
+    QCOMPARE(t->windows().find<ProbeWindow>(QStringLiteral("Probe")), probe);
+}
+
+void TestShell::mainWindowMenus_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QStringList>("items");  // caption, then + for enabled or - for greyed
+    QTest::newRow("full") << false
+                          << QStringList{"&Exam",          "QELN E&xam #1+",  "QELN E&xam #2+", "QELN Ex&am #3+",
+                                         "&Exit+",         "&Review",         "Re&view Exam #1+", "Rev&iew Exam #2+",
+                                         "Revi&ew Exam #3+", "&Help",          "&Navigation+",   "&Certification+",
+                                         "&Read Me+",      "&Ordering+",      "&About +"};
+    QTest::newRow("demo") << true
+                          << QStringList{"&Exam",
+                                         "QELN 719-308 &Exam #1 Demo+",
+                                         "QELN 719-308 E&xam #2-",
+                                         "QELN 719-308 Ex&am #3-",
+                                         "&Exit+",
+                                         "&Review",
+                                         "&Review Exam #1 Demo+",
+                                         "Rev&iew Exam #2-",
+                                         "Revi&ew Exam #3-",
+                                         "&Help",
+                                         "&Navigation+",
+                                         "&Certification+",
+                                         "&Read Me+",
+                                         "&Ordering+",
+                                         "&About +"};
+}
+
+void TestShell::mainWindowMenus()
+{
+    QFETCH(bool, demo);
+    QFETCH(QStringList, items);
+    TestDatabase fixture;
+    TestApp t(demo ? demoEdition() : fullEdition(), fixture.folder());
+    registerShellWindows(t.app());
+
+    t->start();
+
+    auto *form = qobject_cast<QMainWindow *>(t->windows().instance(QStringLiteral("Form1"))->form());
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Norvexa"));
+    QVERIFY(form->windowState() & Qt::WindowMaximized);
+    QStringList shown;
+    for (QAction *menuAction : form->menuBar()->actions()) {
+        shown << menuAction->text();
+        for (QAction *item : menuAction->menu()->actions())
+            shown << item->text() + (item->isEnabled() ? QLatin1Char('+') : QLatin1Char('-'));
+    }
+    QCOMPARE(shown, items);
+    // Start-up touches nothing else: no other window, no message.
+    QCOMPARE(t->windows().isLoaded(QStringLiteral("frmSplash")), false);
+    QVERIFY(t.dialogs().messages.isEmpty());
+    QCOMPARE(t->state().ExamCode, 0);
+}
+
+void TestShell::exitAsksFirst_data()
+{
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("Exit, Yes") << false << QMessageBox::Yes;
+    QTest::newRow("Exit, No") << false << QMessageBox::No;
+    QTest::newRow("close box, Yes") << true << QMessageBox::Yes;
+    QTest::newRow("close box, No") << true << QMessageBox::No;
+}
+
+void TestShell::exitAsksFirst()
+{
+    QFETCH(bool, closeBox);
+    QFETCH(QMessageBox::StandardButton, answer);
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    registerShellWindows(t.app());
+    t->start();
+    t->state().ExamCode = 22;
+    t.dialogs().answers = {answer};
+
+    auto *form1 = t->windows().find<Form1>(QStringLiteral("Form1"));
+    if (closeBox)
+        form1->form()->close();
+    else
+        form1->item(QStringLiteral("mnuFileSubExit"))->trigger();
+
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    const FakeDialogs::Message &asked = t.dialogs().messages.first();
+    QCOMPARE(asked.text, QStringLiteral("Do you really want to Quit?"));
+    QCOMPARE(asked.title, QStringLiteral("Norvexa"));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    const bool yes = answer == QMessageBox::Yes;
+    QCOMPARE(t.ended, yes);
+    QCOMPARE(t->windows().isVisible(QStringLiteral("Form1")), !yes);
+    QCOMPARE(t->state().ExamCode, 22);
+}
+
+void TestShell::examItemAsksForTheName_data()
+{
+    QTest::addColumn<QString>("answer");  // null: Cancel
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("typed") << QStringLiteral("Ann Lee") << QStringLiteral("Ann Lee");
+    QTest::newRow("OK on the default") << QStringLiteral("Name1") << QStringLiteral("Name1");
+    QTest::newRow("OK on an empty line") << QStringLiteral("") << QStringLiteral("");
+    QTest::newRow("Cancel") << QString() << QStringLiteral("");
+}
+
+void TestShell::examItemAsksForTheName()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, stored);
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    registerShellWindows(t.app());
+    t->start();
+    t->state().CandidateName = QStringLiteral("previous");
+    t.dialogs().promptAnswers = {answer};
+
+    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub3"))->trigger();
+
+    QCOMPARE(t->state().ExamCode, 3);
+    QCOMPARE(t.dialogs().prompts.size(), 1);
+    QCOMPARE(t.dialogs().prompts.first().message, QStringLiteral("Please Type your Name"));
+    QCOMPARE(t.dialogs().prompts.first().title, QStringLiteral("Type_Name"));
+    QCOMPARE(t.dialogs().prompts.first().defaultText, QStringLiteral("Name1"));
+    QCOMPARE(t->state().CandidateName, stored);
+}
+
+void TestShell::reviewItemNeverStrandsTheUser()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    registerShellWindows(t.app());
+    t->start();
+    QStringList log;
+    t->windows().add(QStringLiteral("Form12"),
+                     [&](Application &a) { return new ProbeWindow(a, QStringLiteral("Form12"), log); });
+    auto *form1 = t->windows().find<Form1>(QStringLiteral("Form1"));
+
+    // Review 3 has no window here: the main window stays.
+    form1->item(QStringLiteral("menuFileSubExam3"))->trigger();
+    QCOMPARE(t->state().ExamCode, 33);
+    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+
+    form1->item(QStringLiteral("menuFileSubExam2"))->trigger();
+    QCOMPARE(t->state().ExamCode, 22);
+    QVERIFY(t->windows().isVisible(QStringLiteral("Form12")));
+    QVERIFY(!t->windows().isVisible(QStringLiteral("Form1")));
+}
+
+namespace {
+
+ProbeWindow *showProbe(TestApp &t, QStringList &log, const QString &source)
+{
+    t->windows().add(QStringLiteral("Probe"), [&log, source](Application &a) {
+        auto *w = new ProbeWindow(a, QStringLiteral("Probe"), log);
+        w->source = source;
+        return w;
+    });
+    t->windows().show(QStringLiteral("Probe"));
+    return t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
+}
+
+} // namespace
+
+void TestShell::viewMovesStopAtBothEnds()
+{
+    TestDatabase fixture;
+    for (int id : {3, 1, 2})
+        fixture.addQuestion(1, id, {1, 0, 0, 0});
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1 ORDER BY ID"));
+    DataView *view = probe->view;
+
+    QCOMPARE(view->recordCount(), 3);
+    QCOMPARE(view->field(QStringLiteral("ID")).toInt(), 1);
+    view->movePrevious();
+    QVERIFY(view->bof());
+    QVERIFY(view->field(QStringLiteral("ID")).isNull());
+    view->moveNext();
+    QCOMPARE(view->field(QStringLiteral("ID")).toInt(), 1);
+    view->moveLast();
+    QCOMPARE(probe->question->text(), QStringLiteral("exam1 question 3"));
+    view->moveNext();
+    QVERIFY(view->eof());
+    view->moveNext();
+    view->movePrevious();
+    QCOMPARE(view->field(QStringLiteral("ID")).toInt(), 3);
+    // Bound controls take no input of their own.
+    QVERIFY(probe->question->textFormat() == Qt::PlainText);
+}
+
+void TestShell::viewWithoutRowsShowsNothing()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1"));
+    DataView *view = probe->view;
+
+    QCOMPARE(view->recordCount(), 0);
+    QCOMPARE(probe->question->text(), QString());
+    QVERIFY(view->bof() && view->eof());
+    view->moveNext();
+    view->movePrevious();
+    view->moveLast();
+    QVERIFY(view->field(QStringLiteral("question")).isNull());
+    probe->choice->click();  // nothing to write to
+    QCOMPARE(fixture.count(QStringLiteral("exam1")), 0);
+    QVERIFY(t.dialogs().messages.isEmpty());
+}
+
+void TestShell::viewWritesATickAtOnce()
+{
+    TestDatabase fixture;
+    fixture.addQuestion(1, 1, {1, 0, 0, 0});
+    fixture.addQuestion(1, 2, {1, 0, 0, 0});
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1 ORDER BY ID"));
+    probe->view->moveNext();
+
+    probe->choice->click();
+
+    // Written before any move, and the view stays on its row.
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 2), (TestDatabase::Choices{1, 0, 0, 0}));
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 1), (TestDatabase::Choices{0, 0, 0, 0}));
+    QCOMPARE(probe->view->field(QStringLiteral("ID")).toInt(), 2);
+    QVERIFY(probe->choice->isChecked());
+    QCOMPARE(fixture.choices(QStringLiteral("exam11"), 2), (TestDatabase::Choices{1, 0, 0, 0}));
+
+    probe->choice->click();
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 2), (TestDatabase::Choices{0, 0, 0, 0}));
+    probe->view->movePrevious();
+    QVERIFY(!probe->choice->isChecked());
+}
+
+void TestShell::viewReportsAFailedTick()
+{
+    TestDatabase fixture;
+    fixture.addQuestion(1, 1, {1, 0, 0, 0});
+    // Stands for a full disk or a read-only file: every write to the table fails.
+    fixture.exec(QStringLiteral("CREATE TRIGGER nowrite BEFORE UPDATE ON exam1"
+                                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1"));
+
+    probe->choice->click();
+
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    QVERIFY(t.dialogs().messages.first().text.startsWith(QStringLiteral("Your answer was not saved.")));
+    QVERIFY(t.dialogs().messages.first().text.contains(QStringLiteral("disk is full")));
+    QCOMPARE(t.dialogs().messages.first().title, QStringLiteral("Norvexa"));
+    // The box shows what the database holds.
+    QVERIFY(!probe->choice->isChecked());
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 1), (TestDatabase::Choices{0, 0, 0, 0}));
+}
+
+void TestShell::viewHoldsNoLockBetweenEvents()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(1, 300);  // more than one fetch's worth
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1 ORDER BY ID"));
+    QCOMPARE(probe->view->recordCount(), 300);
+
+    // A writer that will not wait: it fails at once if the view still reads.
+    fixture.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    QSqlQuery write(fixture.db());
+    QVERIFY2(write.exec(QStringLiteral("UPDATE exam1 SET correctanswer4 = 1 WHERE ID = 300")),
+             qPrintable(write.lastError().text()));
+}
+
+void TestShell::missingDatabaseIsNamed()
+{
+    TestDatabase fixture(QStringLiteral("elsewhere.mdb"));
+    TestApp t(fullEdition(), fixture.folder());
+    QStringList log;
+    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1"));
+
+    QVERIFY(probe->isVisible());
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    const QString text = t.dialogs().messages.first().text;
+    QVERIFY(text.contains(QStringLiteral("\"qeln09.mdb\"")));
+    QVERIFY(text.contains(fixture.folder()));
+    QVERIFY(text.contains(QStringLiteral("does not exist")));
+    QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/qeln09.mdb")));
+}
+
+void TestShell::drawRefusalIsShown()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(2, 68);
+    TestApp t(fullEdition(), fixture.folder());
+    t->state().ExamCode = 2;
+
+    DrawRandomQuestions(t.app(), 69);
+
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    const FakeDialogs::Message &m = t.dialogs().messages.first();
+    QCOMPARE(m.text, QStringLiteral("Request is greated than the total number of records."));
+    QCOMPARE(m.title, QStringLiteral("Norvexa"));
+    QCOMPARE(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 0);
+    QCOMPARE(t.random().reseedCount(), 0);
+
+    fixture.addQuestion(2, 100, {0, 1, 0, 0});
+    DrawRandomQuestions(t.app(), 69);
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 69);
+    QCOMPARE(t.dialogs().messages.size(), 1);
+}
+
+void TestShell::demoAlwaysDrawsExamOne()
+{
+    TestDatabase fixture(QStringLiteral("qeln009.mdb"),
+                         {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"),
+                          QStringLiteral("showans"), QStringLiteral("Test Information")});
+    fixture.addQuestions(1, 20);
+    TestApp t(demoEdition(), fixture.folder());
+    t->state().ExamCode = 3;
+
+    DrawRandomQuestions(t.app(), 20);
+
+    QVERIFY(t.dialogs().messages.isEmpty());
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 20);
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
