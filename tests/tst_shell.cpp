@@ -101,7 +101,8 @@ private Q_SLOTS:
     void viewWritesATickAtOnce();
     void viewReportsAFailedTick();
     void viewHoldsNoLockBetweenEvents();
-    void missingDatabaseIsNamed();
+    void unusableDatabaseIsNamed_data();
+    void unusableDatabaseIsNamed();
     void drawRefusalIsShown();
     void demoAlwaysDrawsExamOne();
 };
@@ -598,20 +599,49 @@ void TestShell::viewHoldsNoLockBetweenEvents()
              qPrintable(write.lastError().text()));
 }
 
-void TestShell::missingDatabaseIsNamed()
+void TestShell::unusableDatabaseIsNamed_data()
 {
-    TestDatabase fixture(QStringLiteral("elsewhere.mdb"));
+    QTest::addColumn<QString>("fixtureFile");
+    QTest::addColumn<QByteArray>("overwrite");  // replaces the file's bytes when not empty
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << QStringLiteral("elsewhere.mdb") << QByteArray()
+                                  << QStringLiteral("SELECT * FROM exam1") << QStringLiteral("does not exist");
+    QTest::newRow("not a database") << QStringLiteral("qeln09.mdb")
+                                    << QByteArray("plain text, long enough to be read as a header by SQLite\n")
+                                    << QStringLiteral("SELECT * FROM exam1") << QStringLiteral("not a database");
+    QTest::newRow("missing table") << QStringLiteral("qeln09.mdb") << QByteArray()
+                                   << QStringLiteral("SELECT * FROM exam4") << QStringLiteral("no such table: exam4");
+    QTest::newRow("missing field") << QStringLiteral("qeln09.mdb") << QByteArray()
+                                   << QStringLiteral("SELECT ID FROM exam1") << QStringLiteral("no such field: question");
+}
+
+void TestShell::unusableDatabaseIsNamed()
+{
+    QFETCH(QString, fixtureFile);
+    QFETCH(QByteArray, overwrite);
+    QFETCH(QString, source);
+    QFETCH(QString, reason);
+    TestDatabase fixture(fixtureFile);
+    if (!overwrite.isEmpty()) {
+        QFile file(fixture.path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(overwrite);
+    }
     TestApp t(fullEdition(), fixture.folder());
     QStringList log;
-    ProbeWindow *probe = showProbe(t, log, QStringLiteral("SELECT * FROM exam1"));
+    ProbeWindow *probe = showProbe(t, log, source);
 
+    // The window opens all the same and the program goes on.
     QVERIFY(probe->isVisible());
     QCOMPARE(t.dialogs().messages.size(), 1);
     const QString text = t.dialogs().messages.first().text;
     QVERIFY(text.contains(QStringLiteral("\"qeln09.mdb\"")));
     QVERIFY(text.contains(fixture.folder()));
-    QVERIFY(text.contains(QStringLiteral("does not exist")));
-    QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/qeln09.mdb")));
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(t.dialogs().messages.first().title, QStringLiteral("Norvexa"));
+    QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/qeln09.mdb")) || fixtureFile == QStringLiteral("qeln09.mdb"));
+    QCOMPARE(probe->view->recordCount(), 0);
 }
 
 void TestShell::drawRefusalIsShown()
