@@ -49,6 +49,7 @@ HyperLink *HelpPage::hyperLink(QWidget *form, const QString &name, const QString
     link->setObjectName(name);
     link->setText(text);
     link->setUrl(url);
+    // A desktop without a browser would otherwise leave the click unanswered.
     connect(link, &HyperLink::openFailed, this, [this](const QString &address) {
         app().message(QStringLiteral("The web page %1 could not be opened.").arg(address), QMessageBox::Ok,
                       QMessageBox::Warning);

@@ -2,6 +2,8 @@
 
 #include "window.h"
 
+#include <QFont>
+
 class HyperLink;
 class QPlainTextEdit;
 class QPushButton;
