@@ -73,6 +73,7 @@ private Q_SLOTS:
     void exhibitControlFollowsTheQuestion();
     void emptyKeyTableOpensAnEmptyWindow_data();
     void emptyKeyTableOpensAnEmptyWindow();
+    void missingKeyTableKeepsTheMainWindow();
 
     void exhibitOpensAndReturns_data();
     void exhibitOpensAndReturns();
@@ -285,6 +286,25 @@ void TestReview::emptyKeyTableOpensAnEmptyWindow()
     QCOMPARE(counter->text(), QStringLiteral("0"));
     QVERIFY(e.windows().isVisible(QStringLiteral("Form1")));
     QVERIFY(e.t.dialogs().messages.isEmpty());
+}
+
+void TestReview::missingKeyTableKeepsTheMainWindow()
+{
+    Exams e(false);
+    e.db.exec(QStringLiteral("DROP TABLE exam33"));
+
+    openReview(e, 3);
+    QVERIFY(e.windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(!e.windows().isVisible(QStringLiteral("Form13")));
+    QCOMPARE(e.t.dialogs().messages.size(), 1);
+    QVERIFY(e.t.dialogs().messages.first().text.contains(QStringLiteral("qeln09.mdb")));
+
+    // With the table back, the review opens at its first question.
+    e.db.exec(QStringLiteral("CREATE TABLE exam33 AS SELECT * FROM exam11 WHERE 0"));
+    e.db.addQuestion(3, 1, keyOf(1));
+    ReviewWindow *w = openReview(e, 3);
+    QVERIFY(w->isVisible());
+    QCOMPARE(control<QLabel>(w, QStringLiteral("LblRec_Count33"))->text(), QStringLiteral("1"));
 }
 
 void TestReview::exhibitOpensAndReturns_data()

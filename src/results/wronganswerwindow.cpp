@@ -107,8 +107,10 @@ QWidget *WrongAnswerWindow::createForm()
         m_picture1 = picture;
     }
 
-    colouredLabel(form, QStringLiteral("LblCorrect"), QStringLiteral("Correct Choice(s):"), ui::place(0, 1920, 1335, 255),
-                  QColor(0, 128, 0));
+    QLabel *correct = colouredLabel(form, QStringLiteral("LblCorrect"), QStringLiteral("Correct Choice(s):"),
+                                    ui::place(0, 1920, 1335, 255), QColor(0, 128, 0));
+    // The stand-in for MS Sans Serif runs wider; nothing stands to the right.
+    correct->resize(qMax(correct->width(), correct->sizeHint().width()), correct->height());
     colouredLabel(form, QString::fromLatin1(layout.rightLabelName), QString::fromLatin1(layout.rightLabelText),
                   twips(layout.rightLabel), QColor(255, 0, 0));
 

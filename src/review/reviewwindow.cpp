@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // What differs between the three review windows and the demo's one, in twips.
@@ -120,14 +122,30 @@ QWidget *ReviewWindow::createForm()
                     QStringLiteral("answer%1").arg(n + 1));
     }
 
-    connect(ui::button(form, QStringLiteral("cmdPrevQ"), QStringLiteral("&Previous Question"),
-                       ui::place(10560, 4080, 1215, 495)),
-            &QPushButton::clicked, this, &ReviewWindow::cmdPrevQ_Click);
-    connect(ui::button(form, QStringLiteral("CmdNextQ"), QStringLiteral("&Next Question"),
-                       ui::place(10560, 5220, 1215, 495)),
-            &QPushButton::clicked, this, &ReviewWindow::CmdNextQ_Click);
-    connect(ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&End"), ui::place(10560, 6240, 1215, 495)),
-            &QPushButton::clicked, this, &ReviewWindow::cmdEnd_Click);
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int top;
+        void (ReviewWindow::*handler)();
+    } buttons[3] = {
+        {"cmdPrevQ", "&Previous Question", 4080, &ReviewWindow::cmdPrevQ_Click},
+        {"CmdNextQ", "&Next Question", 5220, &ReviewWindow::CmdNextQ_Click},
+        {"cmdEnd", "&End", 6240, &ReviewWindow::cmdEnd_Click},
+    };
+    QList<QPushButton *> column;
+    int width = 0;
+    for (const auto &b : buttons) {
+        QPushButton *button = ui::button(form, QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
+                                         ui::place(10560, b.top, 1215, 495));
+        connect(button, &QPushButton::clicked, this, b.handler);
+        column.append(button);
+        width = std::max({width, button->width(), button->sizeHint().width()});
+    }
+    // The stand-in for MS Sans Serif runs wider than the design's width; nothing stands to
+    // the right of the column.
+    for (QPushButton *button : column)
+        button->resize(width, button->height());
 
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"),
               ui::place(layout.explanationLabel.x(), layout.explanationLabel.y(), 1215, 255));
