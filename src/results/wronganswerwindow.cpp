@@ -88,24 +88,17 @@ QWidget *WrongAnswerWindow::createForm()
 
     m_iis = new DataView(*this, QStringLiteral("iis"));
 
-    QLabel *title = colouredLabel(form, QStringLiteral("lblAnsEspl"), QStringLiteral("Correct Answers With Explanations"),
-                                  ui::place(240, 120, 6735, 495), QColor(64, 0, 0));
+    QLabel *title = colouredLabel(form, QStringLiteral("lblAnsEspl"),
+                                  QStringLiteral("Correct Answers With Explanations"), ui::place(240, 120, 6735, 495),
+                                  QColor(64, 0, 0));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
 
     m_iis->bind(textBox(QStringLiteral("Text1"), ui::place(240, 600, 8415, 1335)), QStringLiteral("question"));
 
-    if (profile.exhibitControlsAreButtons) {
-        QPushButton *button = ui::exhibitButton(form, ui::place(layout.exhibitLeft, 600, 1335, 735));
-        connect(button, &QPushButton::clicked, this, &WrongAnswerWindow::Picture1_Click);
-        m_picture1 = button;
-    } else {
-        PictureBox *picture = ui::exhibitPicture(form, ui::ExhibitBitmap::Diagram,
-                                                 ui::place(layout.exhibitLeft, 600, 1335, 735), QColor(192, 192, 192));
-        picture->hide();
-        connect(picture, &PictureBox::clicked, this, &WrongAnswerWindow::Picture1_Click);
-        m_picture1 = picture;
-    }
+    m_picture1 = ui::exhibitControl(form, profile.exhibitControlsAreButtons,
+                                    ui::place(layout.exhibitLeft, 600, 1335, 735), ui::ExhibitBitmap::Diagram,
+                                    QColor(192, 192, 192), [this] { Picture1_Click(); });
 
     QLabel *correct = colouredLabel(form, QStringLiteral("LblCorrect"), QStringLiteral("Correct Choice(s):"),
                                     ui::place(0, 1920, 1335, 255), QColor(0, 128, 0));
@@ -117,10 +110,11 @@ QWidget *WrongAnswerWindow::createForm()
     static const char *const leftChecks[4] = {"Chk1", "chk2", "ch3", "Ch4"};
     for (int n = 0; n < 4; ++n) {
         const QString choice = QString::number(n + 1);
-        QCheckBox *key = ui::check(form, QString::fromLatin1(leftChecks[n]), ui::place(240, layout.checkTops[n], 375, 495));
+        QCheckBox *key =
+            ui::check(form, QString::fromLatin1(leftChecks[n]), ui::place(240, layout.checkTops[n], 375, 495));
         m_iis->bind(key, QStringLiteral("key_correctanswer") + choice);
-        m_iis->bind(textBox(QStringLiteral("Text%1").arg(n + 2), ui::place(layout.answerLeft, layout.answerTops[n], 8055, 615)),
-                    QStringLiteral("answer") + choice);
+        const QRect answer = ui::place(layout.answerLeft, layout.answerTops[n], 8055, 615);
+        m_iis->bind(textBox(QStringLiteral("Text%1").arg(n + 2), answer), QStringLiteral("answer") + choice);
         QCheckBox *yours = ui::check(form, QString::fromLatin1(layout.rightChecks[n]),
                                      ui::place(layout.rightLeft, layout.checkTops[n], n == 0 ? 855 : 735, 495));
         m_iis->bind(yours, QStringLiteral("your_correctanswer") + choice);
@@ -145,8 +139,9 @@ QWidget *WrongAnswerWindow::createForm()
         {"cmdScoreRep", "&Score Report", &WrongAnswerWindow::cmdScoreRep_Click},
     };
     for (int n = 0; n < 4; ++n) {
-        QPushButton *button = ui::button(form, QString::fromLatin1(buttons[n].name), QString::fromLatin1(buttons[n].caption),
-                                         ui::place(layout.buttonLeft, layout.buttonTops[n], 1575, 495));
+        QPushButton *button =
+            ui::button(form, QString::fromLatin1(buttons[n].name), QString::fromLatin1(buttons[n].caption),
+                       ui::place(layout.buttonLeft, layout.buttonTops[n], 1575, 495));
         connect(button, &QPushButton::clicked, this, buttons[n].handler);
     }
     return form;

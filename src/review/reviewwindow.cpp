@@ -89,7 +89,8 @@ QWidget *ReviewWindow::createForm()
                                ui::place(layout.counterLeft, 120, 615, 255));
     m_counterLabel->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
 
-    m_clock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), ui::place(8880, 120, 1455, 465));
+    m_clock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"),
+                        ui::place(8880, 120, 1455, 465));
     m_clock->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_clock->setAlignment(Qt::AlignCenter);
     m_clock->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
@@ -98,17 +99,10 @@ QWidget *ReviewWindow::createForm()
     m_iis->bind(lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier),
                 QStringLiteral("question"));
 
-    if (profile.exhibitControlsAreButtons) {
-        QPushButton *button = ui::exhibitButton(form, ui::place(10440, 600, 1335, 735));
-        connect(button, &QPushButton::clicked, this, &ReviewWindow::Picture1_Click);
-        m_picture1 = button;
-    } else {
-        PictureBox *picture = ui::exhibitPicture(form, ui::ExhibitBitmap::Exhibit, ui::place(10320, 600, 1575, 735),
-                                                 QColor(224, 224, 224));
-        picture->hide();
-        connect(picture, &PictureBox::clicked, this, &ReviewWindow::Picture1_Click);
-        m_picture1 = picture;
-    }
+    const bool button = profile.exhibitControlsAreButtons;
+    const QRect exhibitPlace = button ? ui::place(10440, 600, 1335, 735) : ui::place(10320, 600, 1575, 735);
+    m_picture1 = ui::exhibitControl(form, button, exhibitPlace, ui::ExhibitBitmap::Exhibit, QColor(224, 224, 224),
+                                    [this] { Picture1_Click(); });
 
     // The answer boxes are text2(1), text2(2), text2(4) and text2(5).
     static const int answerIndex[4] = {1, 2, 4, 5};

@@ -45,20 +45,22 @@ QPixmap exhibitBitmap(ExhibitBitmap which)
     return pixmap;
 }
 
-QPushButton *exhibitButton(QWidget *parent, const QRect &place)
+QWidget *exhibitControl(QWidget *parent, bool asButton, const QRect &place, ExhibitBitmap bitmap,
+                        const QColor &background, std::function<void()> onClick)
 {
-    QPushButton *button = ui::button(parent, QStringLiteral("Picture1"), QStringLiteral("E x h i b i t"), place);
-    button->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
-    return button;
-}
-
-PictureBox *exhibitPicture(QWidget *parent, ExhibitBitmap bitmap, const QRect &place, const QColor &background)
-{
+    if (asButton) {
+        QPushButton *button = ui::button(parent, QStringLiteral("Picture1"), QStringLiteral("E x h i b i t"), place);
+        button->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+        QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+        return button;
+    }
     auto *picture = new PictureBox(parent);
     picture->setObjectName(QStringLiteral("Picture1"));
     picture->setGeometry(place);
     picture->setPixmap(exhibitBitmap(bitmap));
     setBackground(picture, background);
+    picture->hide();
+    QObject::connect(picture, &PictureBox::clicked, picture, std::move(onClick));
     return picture;
 }
 
@@ -72,7 +74,8 @@ bool readExhibit(const QString &path, QImage *image, QString *reason)
         return false;
     }
     if (!info.isFile()) {
-        *reason = QStringLiteral("%1 is a folder, not an image file.").arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+        *reason = QStringLiteral("%1 is a folder, not an image file.")
+                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
         return false;
     }
     // A file's header can claim any size; the limit keeps a hostile or broken one from

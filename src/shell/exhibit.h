@@ -3,8 +3,9 @@
 #include <QLabel>
 #include <QVariant>
 
+#include <functional>
+
 class QImage;
-class QPushButton;
 struct ProgramState;
 class Window;
 
@@ -29,10 +30,11 @@ namespace ui {
 enum class ExhibitBitmap { Diagram, Exhibit };
 QPixmap exhibitBitmap(ExhibitBitmap which);
 
-// The exhibit control `Picture1` of a question window: the "E x h i b i t" command button,
-// or a picture box showing `bitmap` on `background`.
-QPushButton *exhibitButton(QWidget *parent, const QRect &place);
-PictureBox *exhibitPicture(QWidget *parent, ExhibitBitmap bitmap, const QRect &place, const QColor &background);
+// The exhibit control `Picture1` of a question window at `place`: with `asButton` the
+// "E x h i b i t" command button, shown; otherwise a picture box showing `bitmap` on
+// `background`, hidden. A click runs `onClick`.
+QWidget *exhibitControl(QWidget *parent, bool asButton, const QRect &place, ExhibitBitmap bitmap,
+                        const QColor &background, std::function<void()> onClick);
 } // namespace ui
 
 // Exhibit images are decoded within this many megabytes.
