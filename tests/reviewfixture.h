@@ -38,6 +38,16 @@ private:
     int &m_loads;
 };
 
+// The control `name` of a loaded window.
+template<class T = QWidget>
+T *control(Window *window, const QString &name)
+{
+    T *found = window->form()->findChild<T *>(name);
+    if (!found)
+        qWarning("no control %s", qPrintable(name));
+    return found;
+}
+
 // A database of the edition's own file, the application working beside it, every
 // window registered, the exam window and the score sheet as stand-ins, the main window
 // shown.

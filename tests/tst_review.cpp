@@ -33,12 +33,6 @@ ReviewWindow *openReview(Exams &e, int exam)
     return e.window<ReviewWindow>(QStringLiteral("Form1%1").arg(exam));
 }
 
-template<class T = QWidget>
-T *control(Window *window, const QString &name)
-{
-    return window->form()->findChild<T *>(name);
-}
-
 // A click on the window's exhibit control, button or picture box.
 void clickExhibit(Window *window)
 {

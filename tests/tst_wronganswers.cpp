@@ -43,15 +43,6 @@ WrongAnswerWindow *openWrongAnswers(Exams &e, int exam)
     return e.window<WrongAnswerWindow>(QStringLiteral("Form4%1").arg(exam));
 }
 
-template<class T = QWidget>
-T *control(Window *window, const QString &name)
-{
-    T *found = window->form()->findChild<T *>(name);
-    if (!found)
-        qWarning("no control %s", qPrintable(name));
-    return found;
-}
-
 } // namespace
 
 class TestWrongAnswers : public QObject
