@@ -1,0 +1,114 @@
+#include "form2c.h"
+
+#include "application.h"
+#include "exhibit.h"
+#include "ui.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// Picture1 takes no clicks and no focus, yet shows the image as it is: a disabled label
+// would draw it greyed.
+class ExhibitPicture : public PictureBox
+{
+public:
+    using PictureBox::PictureBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, pixmap());
+    }
+};
+
+} // namespace
+
+Form2C::Form2C(Application &app)
+    : Window(app, QStringLiteral("Form2C"))
+{
+}
+
+QWidget *Form2C::createForm()
+{
+    const EditionProfile &profile = app().profile();
+    QWidget *form = newForm(Frame::Maximized, profile.exhibitWindowCaption);
+    const bool full = profile.exhibitHidesCaller;
+
+    auto *picture = new ExhibitPicture(form);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setGeometry(full ? ui::place(480, 120, 10935, 7095) : ui::place(480, 480, 8175, 6015));
+    ui::setBackground(picture, full ? ui::systemColor(ui::SystemColor::Highlight3D) : QColor(192, 192, 192));
+    picture->setEnabled(false);
+    m_picture = picture;
+
+    QPushButton *ret = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Return"),
+                                  full ? ui::place(9480, 7320, 1935, 495) : ui::place(6720, 6840, 1935, 495));
+    connect(ret, &QPushButton::clicked, this, &Form2C::Command1_Click);
+    return form;
+}
+
+void Form2C::loadStep()
+{
+    const QString path = app().state().ExhibitPath;
+    QImage image;
+    QString reason;
+    if (!readExhibit(path, &image, &reason)) {
+        // The file changed since the exhibit button looked at it.
+        app().message(exhibitFailureMessage(path, reason), QMessageBox::Ok, QMessageBox::Warning);
+        unload();
+        return;
+    }
+    m_picture->setPixmap(QPixmap::fromImage(image));
+}
+
+void Form2C::closeBox()
+{
+    Command1_Click();
+}
+
+void Form2C::Command1_Click()
+{
+    Windows &windows = app().windows();
+    if (!app().profile().exhibitHidesCaller) {
+        hide(name());
+        windows.unload(name());
+        windows.discard(name());
+        return;
+    }
+
+    const int examCode = app().state().ExamCode;
+    const int wrongAnswerCode = app().state().WrongAnswerCode;
+    bool shown = false;
+    if (examCode == 11 || examCode == 22 || examCode == 33)
+        shown = showCaller(QStringLiteral("Form1%1").arg(examCode / 11));
+    for (int k = 1; k <= 3; ++k) {
+        if (wrongAnswerCode == k)
+            shown = showCaller(QStringLiteral("Form4%1").arg(k)) || shown;
+        else if (examCode == k)
+            shown = showCaller(examWindow()) || shown;
+    }
+    hide(name());
+    windows.unload(name());
+    // Nothing to go back to: the main window rather than no window at all.
+    if (!shown)
+        show(QStringLiteral("Form1"));
+}
+
+bool Form2C::showCaller(const QString &window)
+{
+    show(window);
+    return app().windows().isVisible(window);
+}
+
+QString Form2C::examWindow() const
+{
+    // The countdown ended the exam while the viewer was open: the exam window is gone and
+    // the score sheet stands for it; loading the exam window again would start a new exam.
+    if (!app().windows().isLoaded(QStringLiteral("Form211")))
+        return QStringLiteral("Form3");
+    return QStringLiteral("Form211");
+}

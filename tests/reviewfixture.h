@@ -1,0 +1,93 @@
+#pragma once
+
+// What the review and wrong-answer tests share: a question database with the windows of
+// every part registered, stand-ins for the exam window and the score sheet, and exhibit
+// images made on the spot.
+
+#include "exhibit.h"
+#include "testsupport.h"
+#include "window.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+// Stands in for a window another part builds (the exam window, the score sheet): counts
+// its loads and opens the exhibit of `diagram1` as an exhibit control would.
+class StandIn : public Window
+{
+public:
+    StandIn(Application &app, const QString &name, int &loads)
+        : Window(app, name)
+        , m_loads(loads)
+    {
+    }
+
+    QVariant diagram1;
+    void Picture1_Click() { openExhibit(*this, diagram1); }
+
+protected:
+    QWidget *createForm() override
+    {
+        ++m_loads;
+        return newForm(Frame::Maximized, name());
+    }
+
+private:
+    int &m_loads;
+};
+
+// The control `name` of a loaded window.
+template<class T = QWidget>
+T *control(Window *window, const QString &name)
+{
+    T *found = window->form()->findChild<T *>(name);
+    if (!found)
+        qWarning("no control %s", qPrintable(name));
+    return found;
+}
+
+// A database of the edition's own file, the application working beside it, every
+// window registered, the exam window and the score sheet as stand-ins, the main window
+// shown.
+struct Exams
+{
+    explicit Exams(bool demo)
+        : db(demo ? QStringLiteral("qeln009.mdb") : QStringLiteral("qeln09.mdb"),
+             demo ? QStringList{QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"),
+                                QStringLiteral("showans"), QStringLiteral("Test Information")}
+                  : QStringList{})
+        , t(demo ? demoEdition() : fullEdition(), db.folder())
+    {
+        TestApp::registerAll(t.app());
+        for (const char *name : {"Form211", "Form3"}) {
+            const QString window = QString::fromLatin1(name);
+            int &loads = window == QLatin1String("Form3") ? scoreSheetLoads : examWindowLoads;
+            t->windows().add(window, [window, &loads](Application &a) { return new StandIn(a, window, loads); });
+        }
+        t->start();
+    }
+
+    Windows &windows() { return t->windows(); }
+    StandIn *standIn(const QString &name) { return static_cast<StandIn *>(windows().instance(name)); }
+    template<class W>
+    W *window(const QString &name) { return windows().find<W>(name); }
+
+    // A PNG of one colour at `relative` in the database's folder; returns `relative`.
+    QString image(const QString &relative, QSize size, QColor colour)
+    {
+        const QString path = QDir(db.folder()).filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        if (!picture.save(path))
+            qFatal("cannot save %s", qPrintable(path));
+        return relative;
+    }
+
+    TestDatabase db;
+    int examWindowLoads = 0;
+    int scoreSheetLoads = 0;
+    TestApp t;
+};
