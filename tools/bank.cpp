@@ -163,7 +163,7 @@ void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
         if (!list.IsSequence()) {
             report.add(lineOf(entry->key), QStringLiteral("\"answers\" must be a list of four texts"));
         } else if (list.size() != 4) {
-            report.add(lineOf(entry->key), QStringLiteral("%1 answers, a question needs four").arg(list.size()));
+            report.add(lineOf(entry->key), QStringLiteral("%1 answers, a question needs 4").arg(list.size()));
         } else {
             for (std::size_t i = 0; i < list.size(); ++i) {
                 const YAML::Node answer = list[i];
@@ -419,7 +419,7 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
     }
     const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
     if (count != expectedCount)
-        report.add(lineOf(list.key), QStringLiteral("%1 questions, the exam needs %2").arg(count).arg(expectedCount));
+        report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
     return report.count() == 0;
 }
 
