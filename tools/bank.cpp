@@ -27,8 +27,7 @@ int lineOf(const YAML::Node &node)
     return node.Mark().line + 1;
 }
 
-// A mapping's entries by key, each with the key node (whose line a message names).
-// Reports unknown and repeated keys; yaml-cpp itself takes a repeated key silently.
+// A mapping's entry, with the key node, whose line a message names.
 struct Entry
 {
     YAML::Node key;
@@ -53,6 +52,8 @@ private:
     int m_count = 0;
 };
 
+// A mapping's entries by key. Reports unknown and repeated keys; yaml-cpp itself takes a
+// repeated key silently.
 std::map<std::string, Entry> entries(const YAML::Node &map, const QStringList &known, Reporter &report)
 {
     std::map<std::string, Entry> result;
@@ -247,7 +248,7 @@ QString firstAvailableFamily(const QString &list)
     }
     // fontconfig maps some missing fonts to look-alikes (Arial to Liberation Sans); an
     // unknown one ends on the same fallback as a name no font has.
-    static const QString fallback = QFontInfo(QFont(QStringLiteral("no such font, really"))).family();
+    static const QString fallback = QFontInfo(QFont(QStringLiteral("vextor-no-such-font"))).family();
     for (const QString &name : std::as_const(names)) {
         if (generic.contains(name, Qt::CaseInsensitive) || QFontDatabase::hasFamily(name)
             || QFontInfo(QFont(name)).family() != fallback)

@@ -249,7 +249,7 @@ int main(int argc, char *argv[])
         return fail(errors);
 
     const QFileInfo outputInfo(output);
-    QDir folder = outputInfo.absoluteDir();
+    const QDir folder = outputInfo.absoluteDir();
     const QString exhibitsFolder = folder.filePath(QStringLiteral("exhibits"));
     if (!QDir().mkpath(exhibitsFolder))
         return fail(exhibitsFolder + QStringLiteral(": cannot create"));
