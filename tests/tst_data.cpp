@@ -319,6 +319,8 @@ void TestData::shippedFilesMatchTheirSources()
     QCOMPARE(information.size(), sources.size());
 
     QHash<QString, QString> questionsSeen;  // every question of the file, by its text
+    int multiAnswer = 0;
+    int withExhibit = 0;
     for (int k = 1; k <= sources.size(); ++k) {
         bank::Bank source;
         QStringList errors;
@@ -350,6 +352,7 @@ void TestData::shippedFilesMatchTheirSources()
             QVERIFY2(flags(response.at(i)) == (QList<int>{0, 0, 0, 0}), qPrintable(where));
             QCOMPARE(flags(row), (QList<int>(question.key.begin(), question.key.end())));
             QVERIFY2(flags(row).contains(1), qPrintable(where));
+            multiAnswer += flags(row).count(1) > 1;
 
             const QString text = question.question.simplified().toCaseFolded();
             QVERIFY2(!questionsSeen.contains(text),
@@ -360,6 +363,7 @@ void TestData::shippedFilesMatchTheirSources()
                 QVERIFY2(row.at(11).isNull(), qPrintable(where));
                 continue;
             }
+            ++withExhibit;
             const QString diagram = row.at(11).toString();
             QCOMPARE(diagram, bank::diagramPath(question.exhibit));
             for (const QDir &folder : {shipped, run}) {
@@ -372,6 +376,8 @@ void TestData::shippedFilesMatchTheirSources()
             }
         }
     }
+    qInfo("%s: %d questions, %d with more than one correct answer, %d with an exhibit", qPrintable(edition),
+          int(questionsSeen.size()), multiAnswer, withExhibit);
 }
 
 QTEST_MAIN(TestData)
