@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./run.sh        installs what is missing, builds, and starts Vextor on the sample database
+# ./run.sh        installs what is missing, builds, and starts Vextor on the shipped question banks
 # ./run.sh lite   the same for the demo edition, Vextorlite
 set -euo pipefail
 cd "$(dirname "$0")"

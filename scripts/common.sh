@@ -1,12 +1,13 @@
 # Shared by run.sh and test.sh: install what is missing, then build.
 # shellcheck shell=bash
 
-# Debian 12 packages the build, the tests, the sample data and the screenshots need.
+# Debian 12 packages the build, the tests, the question banks and the screenshots need.
+# The banks' exhibits are drawn at build time with the Liberation and DejaVu fonts.
 VEXTOR_PACKAGES=(
     cmake g++ make
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     qt6-svg-dev libyaml-cpp-dev
-    fonts-liberation2 fonts-comic-neue
+    fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )
 
