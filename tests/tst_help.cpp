@@ -81,47 +81,14 @@ private:
     QList<QByteArray> m_handles;
 };
 
-class ScriptedLauncher : public FakeLauncher
-{
-public:
-    bool openSucceeds = true;
-    bool openUrl(const QUrl &url) override
-    {
-        FakeLauncher::openUrl(url);
-        return openSucceeds;
-    }
-};
-
-// An application with the help windows over a key store of the test's own.
+// The help windows over a key store of the test's own, in a folder of their own.
 struct KeyStoreApp
 {
-    FakeDialogs *dialogs;
-    ScriptedLauncher *launcher;
-    FakeKeyStore *keys;
-    std::unique_ptr<Application> app;
+    QTemporaryDir folder;
+    FakeKeyStore *keys = new FakeKeyStore;
+    TestApp t{fullEdition(), folder.path(), 7, std::unique_ptr<KeyStore>(keys)};
 
-    KeyStoreApp()
-    {
-        Application::Seams seams;
-        auto d = std::make_unique<FakeDialogs>();
-        auto l = std::make_unique<ScriptedLauncher>();
-        auto k = std::make_unique<FakeKeyStore>();
-        dialogs = d.get();
-        launcher = l.get();
-        keys = k.get();
-        seams.dialogs = std::move(d);
-        seams.launcher = std::move(l);
-        seams.keyStore = std::move(k);
-        seams.printer = std::make_unique<FakePrinter>();
-        seams.random = std::make_unique<StandardRandomSource>(1);
-        app = std::make_unique<Application>(fullEdition(), std::move(seams));
-        registerHelpWindows(*app);
-    }
-    ~KeyStoreApp()
-    {
-        app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    KeyStoreApp() { registerHelpWindows(t.app()); }
 };
 
 QString withLineFeeds(QString text)
@@ -507,13 +474,13 @@ void TestHelp::linksOpenTheirPages()
 void TestHelp::linkThatCannotOpenSaysSo()
 {
     KeyStoreApp k;
-    k.launcher->openSucceeds = false;
-    k.app->windows().show(QStringLiteral("Form31"));
-    auto *hyperLink = k.app->windows().instance(QStringLiteral("Form31"))->form()->findChild<HyperLink *>(
+    k.t.launcher().openSucceeds = false;
+    k.t->windows().show(QStringLiteral("Form31"));
+    auto *hyperLink = k.t->windows().instance(QStringLiteral("Form31"))->form()->findChild<HyperLink *>(
         QStringLiteral("HyperLink1"));
     QTest::mouseClick(hyperLink, Qt::LeftButton);
-    QCOMPARE(k.launcher->urls.size(), 1);
-    QCOMPARE(k.dialogs->texts(),
+    QCOMPARE(k.t.launcher().urls.size(), 1);
+    QCOMPARE(k.t.dialogs().texts(),
              QStringList{"The web page https://www.norvexa.example/help/help.htm could not be opened."});
 }
 
@@ -652,9 +619,9 @@ void TestHelp::systemInformation()
         k.keys->set(sysinfo::ToolKey, "PATH", KeyStore::String, pathValue);
     if (!folder.isEmpty())
         k.keys->set(sysinfo::FolderKey, "MSINFO", KeyStore::String, tools.path().toLocal8Bit() + '\0');
-    k.launcher->startSucceeds = startSucceeds;
-    k.app->windows().show(QStringLiteral("frmAbout"));
-    QWidget *about = k.app->windows().instance(QStringLiteral("frmAbout"))->form();
+    k.t.launcher().startSucceeds = startSucceeds;
+    k.t->windows().show(QStringLiteral("frmAbout"));
+    QWidget *about = k.t->windows().instance(QStringLiteral("frmAbout"))->form();
 
     QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
 
@@ -663,11 +630,11 @@ void TestHelp::systemInformation()
         expectedStarts << QStringList{QStringLiteral("/opt/sysinfo/msinfo32")};
     else if (started == QLatin1String("folder tool"))
         expectedStarts << QStringList{QDir::toNativeSeparators(tools.filePath(QStringLiteral("MSINFO32.EXE")))};
-    QCOMPARE(k.launcher->started, expectedStarts);
+    QCOMPARE(k.t.launcher().started, expectedStarts);
     const bool unavailable = expectedStarts.isEmpty() || !startSucceeds;
-    QCOMPARE(k.dialogs->messages.size(), unavailable ? 1 : 0);
+    QCOMPARE(k.t.dialogs().messages.size(), unavailable ? 1 : 0);
     if (unavailable) {
-        const FakeDialogs::Message &message = k.dialogs->messages.first();
+        const FakeDialogs::Message &message = k.t.dialogs().messages.first();
         QCOMPARE(message.text, Unavailable);
         QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(message.title, QStringLiteral("Norvexa"));

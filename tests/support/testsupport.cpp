@@ -65,7 +65,7 @@ bool FakePrinter::print(QWidget *window, QString *error)
 bool FakeLauncher::openUrl(const QUrl &url)
 {
     urls.append(url);
-    return true;
+    return openSucceeds;
 }
 
 bool FakeLauncher::startProgram(const QString &program, const QStringList &arguments, QString *error)
@@ -221,7 +221,8 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
-TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 seed)
+TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 seed,
+                 std::unique_ptr<KeyStore> keyStore)
     : m_previousDir(QDir::currentPath())
 {
     static const bool quiet = [] {
@@ -244,6 +245,7 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
     seams.launcher = std::move(launcher);
     seams.random = std::move(random);
     seams.now = [this] { return now; };
+    seams.keyStore = std::move(keyStore);
     m_app = std::make_unique<Application>(profile, std::move(seams));
     QObject::connect(m_app.get(), &Application::ended, [this] { ended = true; });
 }

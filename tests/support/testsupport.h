@@ -67,6 +67,7 @@ class FakeLauncher : public Launcher
 public:
     QList<QUrl> urls;
     QList<QStringList> started;  // program, then arguments
+    bool openSucceeds = true;
     bool startSucceeds = true;
 
     bool openUrl(const QUrl &url) override;
@@ -115,7 +116,9 @@ private:
 class TestApp
 {
 public:
-    TestApp(const EditionProfile &profile, const QString &folder, quint32 seed = 7);
+    // `keyStore` stands in for the system's (none: every key is missing).
+    TestApp(const EditionProfile &profile, const QString &folder, quint32 seed = 7,
+            std::unique_ptr<KeyStore> keyStore = nullptr);
     ~TestApp();
 
     Application &app() { return *m_app; }
