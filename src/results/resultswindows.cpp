@@ -1,8 +1,9 @@
 #include "resultswindows.h"
 
 #include "application.h"
+#include "form3.h"
 
 void registerResultsWindows(Application &app)
 {
-    Q_UNUSED(app);
+    app.windows().add(QStringLiteral("Form3"), [](Application &a) { return new Form3(a); });
 }
