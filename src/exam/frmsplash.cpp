@@ -119,10 +119,6 @@ QWidget *frmSplash::createForm()
     for (int i = 0; i < 6; ++i)
         m_data1->bind(boxes[i], QString::fromLatin1(textBoxes[i].field));
     showDesignTexts(form);
-
-    // The window sees key presses before its controls, and clicks on its frame.
-    for (QWidget *child : form->findChildren<QWidget *>())
-        child->installEventFilter(this);
     return form;
 }
 
@@ -154,6 +150,12 @@ void frmSplash::openViews()
     if (!m_data1->refresh())
         showDesignTexts(form());
     m_lblProductName->adjustSize();
+
+    // The window sees key presses before its controls, and clicks on its frame. Installed
+    // after the view has bound the boxes: its binding filters keys such as Escape, and
+    // the filter installed last runs first.
+    for (QWidget *child : form()->findChildren<QWidget *>())
+        child->installEventFilter(this);
 }
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
@@ -162,8 +164,10 @@ bool frmSplash::eventFilter(QObject *watched, QEvent *event)
         return Window::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        // Tab only moves between the controls; every key that types a character closes.
-        if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        // Every key that types a character closes, Escape too whatever text the platform
+        // gives it; Tab only moves between the controls.
+        const bool typed = !key->text().isEmpty() || key->key() == Qt::Key_Escape;
+        if (typed && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
             Form_KeyPress();
             return true;
         }
