@@ -22,6 +22,25 @@ inline QStringList demoTables()
             QStringLiteral("Test Information")};
 }
 
+// Stands in for a window built elsewhere: these windows only show it by name.
+class StubWindow : public Window
+{
+public:
+    StubWindow(Application &app, const QString &name)
+        : Window(app, name)
+    {
+    }
+
+protected:
+    QWidget *createForm() override { return newForm(Frame::Maximized, name()); }
+};
+
+inline void addStubs(Windows &windows, const QStringList &names)
+{
+    for (const QString &name : names)
+        windows.add(name, [name](Application &a) { return new StubWindow(a, name); });
+}
+
 class ExamRun
 {
 public:

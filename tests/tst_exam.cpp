@@ -41,6 +41,7 @@ private Q_SLOTS:
     void endExamOpensTheScoreSheet_data();
     void endExamOpensTheScoreSheet();
     void refusedDrawStillEnds();
+    void timeUpWhileTheDrawMessageIsOpen();
 
     void countdown_data();
     void countdown();
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void showAnswerFailureKeepsTheExam();
     void timeUpWhileShowAnswerIsOpen_data();
     void timeUpWhileShowAnswerIsOpen();
+    void exhibitControlsOpenTheViewer_data();
+    void exhibitControlsOpenTheViewer();
 };
 
 void TestExam::formatClock_data()
@@ -443,6 +446,23 @@ void TestExam::refusedDrawStillEnds()
     QCOMPARE(run.t.dialogs().messages.size(), 1);
 }
 
+void TestExam::timeUpWhileTheDrawMessageIsOpen()
+{
+    ExamRun run(true, 19);
+    // The countdown keeps ticking behind a message box; here it runs out there.
+    run.t.dialogs().onMessage = [&run](const FakeDialogs::Message &) {
+        for (int s = 0; s < 900; ++s)
+            run.exam()->Timer1_Timer();
+    };
+
+    run.startExam(1);
+
+    QVERIFY(run.visible("Form3"));
+    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(!run.visible("Form1") && !run.visible("Dialog") && !run.visible("frmSplash"));
+    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("50/1000"));
+}
+
 void TestExam::countdown_data()
 {
     QTest::addColumn<bool>("demo");
@@ -656,12 +676,19 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     const int reseeds = run.t.random().reseedCount();
 
     const int allowed = run.profile.examMinutes * 60;
-    for (int s = 0; s < allowed + 3; ++s)
+    for (int s = 0; s < allowed; ++s)
         w->Timer1_Timer();
 
     QVERIFY(run.visible("Form3"));
     QVERIFY(!run.loaded("Form211"));
-    QVERIFY(run.visible("Form5"));  // still open over the sheet's place
+    QVERIFY(run.visible("Form5"));  // still open beside the sheet
+    // Ended once: the sheet is not made again by later ticks.
+    Window *sheet = run.windows().instance(QStringLiteral("Form3"));
+    run.windows().hide(QStringLiteral("Form3"));
+    for (int s = 0; s < 3; ++s)
+        w->Timer1_Timer();
+    QVERIFY(!run.visible("Form3"));
+    QCOMPARE(run.windows().instance(QStringLiteral("Form3")), sheet);
 
     run.click("Form5", "cmdEnd");
 
@@ -671,6 +698,61 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     QCOMPARE(run.drawnIds(), drawn);
     QCOMPARE(run.t.random().reseedCount(), reseeds);
     QCOMPARE(run.t->state().QuestionNumber, 1);
+}
+
+void TestExam::exhibitControlsOpenTheViewer_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("full, exam window") << false << QStringLiteral("Form211");
+    QTest::newRow("full, Show Answer") << false << QStringLiteral("Form5");
+    QTest::newRow("demo, exam window") << true << QStringLiteral("Form211");
+    QTest::newRow("demo, Show Answer") << true << QStringLiteral("Form5");
+}
+
+void TestExam::exhibitControlsOpenTheViewer()
+{
+    QFETCH(bool, demo);
+    QFETCH(QString, window);
+    ExamRun run(demo, 0);
+    // Every question has an exhibit but question 1.
+    const int length = run.profile.examLength;
+    for (int id = 1; id <= length; ++id)
+        run.db.addQuestion(1, id, {1, 0, 0, 0}, {0, 0, 0, 0},
+                           id == 1 ? QVariant() : QVariant(QStringLiteral("pics/q%1.png").arg(id)));
+    addStubs(run.windows(), {QStringLiteral("Form2C")});
+    run.startExam(1);
+    while (run.currentId() != 1)
+        run.click("Form211", "CmdNextQ");
+    const QByteArray name = window.toLatin1();
+
+    // Without an exhibit: the exam's picture is hidden, the Show Answer button does nothing.
+    if (window == QLatin1String("Form5")) {
+        run.click("Form211", "Command1");
+        run.click("Form5", "Picture1");
+        QVERIFY(!run.loaded("Form2C"));
+        QVERIFY(run.visible("Form5"));
+        run.click("Form5", "cmdEnd");
+    } else {
+        QVERIFY(!run.control("Form211", "Picture1")->isVisible());
+    }
+
+    run.click("Form211", run.t->state().QuestionNumber == length ? "cmdPrevQ" : "CmdNextQ");
+    const qint64 id = run.currentId();
+    if (window == QLatin1String("Form5")) {
+        run.click("Form211", "Command1");
+        run.click("Form5", "Picture1");
+    } else {
+        QWidget *picture = run.control("Form211", "Picture1");
+        QVERIFY(picture->isVisible());
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
+    QCOMPARE(run.t->state().ExhibitPath, QStringLiteral("pics/q%1.png").arg(id));
+    QVERIFY(run.visible("Form2C"));
+    // The full edition hides the caller while the viewer is open.
+    QCOMPARE(run.windows().isVisible(window), demo);
+    QVERIFY(run.loaded(name.constData()));
 }
 
 QTEST_MAIN(TestExam)

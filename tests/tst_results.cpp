@@ -9,25 +9,6 @@ using Choices = TestDatabase::Choices;
 
 namespace {
 
-// Stands in for a window built elsewhere: the score sheet only shows it by name.
-class StubWindow : public Window
-{
-public:
-    StubWindow(Application &app, const QString &name)
-        : Window(app, name)
-    {
-    }
-
-protected:
-    QWidget *createForm() override { return newForm(Frame::Maximized, name()); }
-};
-
-void addStubs(Windows &windows, const QStringList &names)
-{
-    for (const QString &name : names)
-        windows.add(name, [name](Application &a) { return new StubWindow(a, name); });
-}
-
 // Exam `exam` with `wrong` questions answered wrongly (the first IDs), the rest right.
 void answerWrongly(TestDatabase &db, int exam, int wrong)
 {

@@ -45,8 +45,8 @@ void Dialog::OKButton_Click()
         return;
     Windows &windows = app().windows();
     show(QStringLiteral("Form211"));
-    // Should the exam window not open, the windows behind the notice stay.
-    if (!windows.isVisible(QStringLiteral("Form211")))
+    // Should there be no exam window at all, the windows behind the notice stay.
+    if (!windows.instance(QStringLiteral("Form211")))
         return;
     hide(QStringLiteral("frmSplash"));
     hide(QStringLiteral("Form1"));

@@ -149,6 +149,9 @@ void Form211::loadStep()
         form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
 
     DrawRandomQuestions(app(), profile.examLength);
+    // A message box of the draw lets the countdown run; it may have ended the exam.
+    if (!isLoaded())
+        return;
     m_examLoad = store::sql::examLoad(profile.examFor(state.ExamCode));
     m_iis->setRecordSource(m_examLoad);
 }
@@ -303,7 +306,8 @@ void Form211::Command1_Click()
         show(form5);
         hide(name());
     }
-    // Never leave the candidate without a window.
-    if (!windows.isVisible(form5))
+    // Never leave the candidate without a window; an exam the countdown ended while
+    // Show Answer opened stays ended.
+    if (!windows.isVisible(form5) && isLoaded())
         show(name());
 }
