@@ -634,10 +634,13 @@ void TestExam::showAnswerShowsTheQuestionOnScreenNow()
     run.click("Form211", "CmdNextQ");
     const qint64 second = run.currentId();
     QVERIFY(second != first);
+    // What the box shows is not what is handed on: the row is.
+    run.control<QLineEdit>("Form211", "Text1")->setText(QStringLiteral("999"));
     run.click("Form211", "Command1");
 
     QVERIFY(run.visible("Form5"));
     QCOMPARE(run.text("Form5", "text2_1"), QString::number(second));
+    QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{second});
     QCOMPARE(run.windows().find<Form5>(QStringLiteral("Form5"))->elapsedSeconds(), qint64(0));
 }
 
