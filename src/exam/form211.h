@@ -1,0 +1,63 @@
+#pragma once
+
+#include "window.h"
+
+class DataView;
+class PictureBox;
+class QCheckBox;
+class QLabel;
+class QTimer;
+class ClickLabel;
+
+// The exam window: the drawn questions one at a time, a check box beside each answer,
+// Previous, Next, End Exam, "Show Answer Now !" and the countdown.
+//
+// Every tick goes to the response table the moment it is made, so End Exam and the
+// score sheet find every answer in the database. The instance lives for one exam: the
+// score sheet's Exit discards it, so the next exam starts with a new countdown.
+class Form211 : public Window
+{
+    Q_OBJECT
+
+public:
+    explicit Form211(Application &app);
+
+    void cmdPrevQ_Click();
+    void CmdNextQ_Click();
+    // Ends the exam: the score sheet opens and this window unloads, its countdown stopped.
+    void cmdEndExam_Click();
+    // One second of the countdown; the last second ends the exam, also while hidden.
+    // Does nothing while the countdown is paused or the window is not loaded.
+    void Timer1_Timer();
+    void LblPause_Click();
+    // Hands the current question to the Show Answer window through showans and opens it.
+    void Command1_Click();
+
+    // The close box ends the exam.
+    void closeBox() override;
+
+    // Seconds of countdown run so far in this instance.
+    qint64 elapsedSeconds() const { return m_elapsedSeconds; }
+    QString examLoadStatement() const { return m_examLoad; }
+
+protected:
+    QWidget *createForm() override;
+    void loadStep() override;
+    void openViews() override;
+
+private:
+    void showQuestionNumber();
+    void showExhibit();
+
+    // Instance fields: they outlive an unload.
+    QString m_examLoad;
+    qint64 m_elapsedSeconds = 0;
+
+    // Controls, while loaded.
+    DataView *m_iis = nullptr;
+    QTimer *m_timer = nullptr;
+    QLabel *m_lblRecCount = nullptr;
+    QLabel *m_lblClock = nullptr;
+    ClickLabel *m_lblPause = nullptr;
+    PictureBox *m_picture1 = nullptr;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+// Drives whole exams through the real windows: a question database with every question
+// of the edition, an application with every window registered, and the clicks a
+// candidate makes.
+
+#include "application.h"
+#include "form1.h"
+#include "form211.h"
+#include "testsupport.h"
+#include "window.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+inline QStringList demoTables()
+{
+    return {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"), QStringLiteral("showans"),
+            QStringLiteral("Test Information")};
+}
+
+// Stands in for a window built elsewhere: these windows only show it by name.
+class StubWindow : public Window
+{
+public:
+    StubWindow(Application &app, const QString &name)
+        : Window(app, name)
+    {
+    }
+
+protected:
+    QWidget *createForm() override { return newForm(Frame::Maximized, name()); }
+};
+
+inline void addStubs(Windows &windows, const QStringList &names)
+{
+    for (const QString &name : names)
+        windows.add(name, [name](Application &a) { return new StubWindow(a, name); });
+}
+
+class ExamRun
+{
+public:
+    // `questions` per exam; -1: the edition's ExamLength. Keys: the first answer.
+    explicit ExamRun(bool demo, int questions = -1, const QString &fileName = QString())
+        : profile(demo ? demoEdition() : fullEdition())
+        , db(fileName.isEmpty() ? profile.databaseFile : fileName, demo ? demoTables() : QStringList())
+        , t(profile, db.folder())
+    {
+        const int count = questions < 0 ? profile.examLength : questions;
+        for (int exam : profile.examsOffered)
+            db.addQuestions(exam, count);
+        db.setTestInformation({QStringLiteral("QELN test exam"), QStringLiteral("A. Author"), QStringLiteral("2026"),
+                               QStringLiteral("What the exam covers."), QStringLiteral("No warranty."),
+                               QString::number(profile.examLength)});
+        TestApp::registerAll(t.app());
+        t->start();
+    }
+
+    const EditionProfile &profile;
+    TestDatabase db;
+    TestApp t;
+
+    Windows &windows() { return t->windows(); }
+    bool visible(const char *window) { return windows().isVisible(QString::fromLatin1(window)); }
+    bool loaded(const char *window) { return windows().isLoaded(QString::fromLatin1(window)); }
+
+    template<class T = QWidget>
+    T *control(const char *window, const char *name)
+    {
+        Window *w = windows().instance(QString::fromLatin1(window));
+        if (!w || !w->form())
+            return nullptr;
+        return w->form()->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString text(const char *window, const char *name)
+    {
+        QWidget *c = control(window, name);
+        return c ? c->property(qobject_cast<QLineEdit *>(c) || qobject_cast<QLabel *>(c) ? "text" : "plainText")
+                       .toString()
+                 : QString();
+    }
+    void click(const char *window, const char *button)
+    {
+        auto *b = control<QAbstractButton>(window, button);
+        QVERIFY2(b, button);
+        b->click();
+    }
+
+    // The Exam menu item k with the name typed at the prompt (a null name: Cancel).
+    void chooseExam(int k, const QString &name = QStringLiteral("Ann Lee"))
+    {
+        t.dialogs().promptAnswers = {name};
+        t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub%1").arg(k))->trigger();
+    }
+    // The whole start sequence: menu, prompt, "&Next >>", OK.
+    Form211 *startExam(int k, const QString &name = QStringLiteral("Ann Lee"))
+    {
+        chooseExam(k, name);
+        click("frmSplash", "Command1");
+        click("Dialog", "OKButton");
+        return exam();
+    }
+    Form211 *exam() { return windows().find<Form211>(QStringLiteral("Form211")); }
+
+    qint64 currentId() { return text("Form211", "Text1").toLongLong(); }
+    // Ticks the boxes of `choices` on the current question.
+    void answer(const TestDatabase::Choices &choices)
+    {
+        for (int i = 0; i < 4; ++i) {
+            auto *box = control<QAbstractButton>("Form211", QStringLiteral("Check%1").arg(i + 1).toLatin1());
+            if (box->isChecked() != bool(choices[i]))
+                box->click();
+        }
+    }
+    // The IDs in the order the exam window shows them, from its first question.
+    QList<qint64> drawnIds()
+    {
+        return db.ids(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no"));
+    }
+};
