@@ -7,7 +7,9 @@
 #include "statements.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -723,6 +725,12 @@ void TestExam::exhibitControlsOpenTheViewer()
     for (int id = 1; id <= length; ++id)
         run.db.addQuestion(1, id, {1, 0, 0, 0}, {0, 0, 0, 0},
                            id == 1 ? QVariant() : QVariant(QStringLiteral("pics/q%1.png").arg(id)));
+    // The viewer opens only on a file that loads as an image.
+    QVERIFY(QDir(run.db.folder()).mkpath(QStringLiteral("pics")));
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    for (int id = 2; id <= length; ++id)
+        QVERIFY(image.save(run.db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
     addStubs(run.windows(), {QStringLiteral("Form2C")});
     run.startExam(1);
     while (run.currentId() != 1)

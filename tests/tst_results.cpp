@@ -161,10 +161,12 @@ void TestResults::viewAnswersAndBack()
     QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("927/1000"));
     QCOMPARE(run.text("Form3", "lblExamTime"), QStringLiteral("14:30:05"));
 
-    // Exam 3 has no wrong-answer window here: the sheet stays.
+    // A wrong-answer window that cannot open leaves the sheet on screen.
+    run.db.exec(QStringLiteral("DROP TABLE exam33"));
     run.t->state().ExamCode = 3;
     run.click("Form3", "CmdAnswers");
     QVERIFY(run.visible("Form3"));
+    QVERIFY(run.t.dialogs().texts().last().contains(QStringLiteral("no such table: exam33")));
 }
 
 void TestResults::print()
