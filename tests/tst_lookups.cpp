@@ -1,0 +1,235 @@
+// Whole runs through the windows that look a question up: the exhibit viewer opened from
+// every kind of window, the wrong answers of a real exam, and the countdown running out
+// while a look-up is on screen.
+
+#include "examdriver.h"
+#include "dataview.h"
+#include "form211.h"
+#include "wronganswerwindow.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+// Every question of every exam gets an exhibit image of its own.
+void giveEveryQuestionAnExhibit(ExamRun &run)
+{
+    QVERIFY(QDir(run.db.folder()).mkpath(QStringLiteral("pics")));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (int id = 1; id <= run.profile.examLength; ++id)
+        QVERIFY(image.save(run.db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
+    for (int exam : run.profile.examsOffered) {
+        for (const QString &table : {QStringLiteral("exam%1").arg(exam), QStringLiteral("exam%1%1").arg(exam)})
+            run.db.exec(QStringLiteral("UPDATE %1 SET diagram1 = 'pics/q' || ID || '.png'").arg(table));
+    }
+}
+
+void clickExhibit(ExamRun &run, const char *window)
+{
+    QWidget *control = run.control(window, "Picture1");
+    QVERIFY2(control && control->isVisible(), window);
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->click();
+    else
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+void tick(Form211 *exam, int seconds)
+{
+    for (int i = 0; i < seconds && exam->isLoaded(); ++i)
+        exam->Timer1_Timer();
+}
+
+} // namespace
+
+class TestLookups : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void exhibitRoundTrip_data();
+    void exhibitRoundTrip();
+    void wrongAnswersOfARealExam_data();
+    void wrongAnswersOfARealExam();
+    void timeUpWhileTheViewerIsOpen_data();
+    void timeUpWhileTheViewerIsOpen();
+};
+
+void TestLookups::exhibitRoundTrip_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("caller");
+    for (bool demo : {false, true}) {
+        for (const char *caller : {"Form211", "Form5", "Form41", "Form11"}) {
+            QTest::addRow("%s, from %s", demo ? "demo" : "full", caller) << demo << QString::fromLatin1(caller);
+        }
+    }
+}
+
+void TestLookups::exhibitRoundTrip()
+{
+    QFETCH(bool, demo);
+    QFETCH(QString, caller);
+    ExamRun run(demo);
+    giveEveryQuestionAnExhibit(run);
+    const QByteArray name = caller.toLatin1();
+
+    if (caller == QLatin1String("Form11")) {
+        run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.click("Form11", "CmdNextQ");
+    } else {
+        run.startExam(1);
+        run.click("Form211", "CmdNextQ");
+        if (caller == QLatin1String("Form5")) {
+            run.click("Form211", "Command1");
+        } else if (caller == QLatin1String("Form41")) {
+            run.click("Form211", "cmdEndExam");
+            run.click("Form3", "CmdAnswers");
+            run.click("Form41", "cmdNextQ");
+        }
+    }
+    QVERIFY(run.visible(name.constData()));
+    const QString before = run.text(name.constData(), caller == QLatin1String("Form41") ? "Text1" : "text2_0");
+    const int questionNumber = run.t->state().QuestionNumber;
+    const qint64 countdown = run.exam() ? run.exam()->elapsedSeconds() : 0;
+
+    clickExhibit(run, name.constData());
+
+    QVERIFY(run.visible("Form2C"));
+    QVERIFY(run.t->state().ExhibitPath.startsWith(QStringLiteral("pics/q")));
+    // The full edition hides the caller while the viewer is open; the demo leaves it.
+    QCOMPARE(run.visible(name.constData()), demo);
+    if (run.exam() && run.exam()->isLoaded())
+        tick(run.exam(), 30);  // the countdown goes on meanwhile
+
+    run.click("Form2C", "Command1");
+
+    QVERIFY(!run.visible("Form2C"));
+    if (demo) {
+        QCOMPARE(run.windows().instance(QStringLiteral("Form2C")), nullptr);
+        QVERIFY(run.visible(name.constData()));
+    } else {
+        // Back where it was opened; from Show Answer, back to the exam itself.
+        const char *back = caller == QLatin1String("Form5") ? "Form211" : name.constData();
+        QVERIFY(run.visible(back));
+        // Unloaded, not discarded: the next exhibit loads the same viewer again.
+        QVERIFY(!run.loaded("Form2C"));
+        QVERIFY(run.windows().instance(QStringLiteral("Form2C")));
+        if (caller == QLatin1String("Form5"))
+            QVERIFY(!run.visible("Form5"));
+    }
+    if (caller != QLatin1String("Form11") && caller != QLatin1String("Form41")) {
+        QCOMPARE(run.t->state().QuestionNumber, questionNumber);
+        QCOMPARE(run.exam()->elapsedSeconds(), countdown + 30);
+    }
+    if (caller != QLatin1String("Form5"))
+        QCOMPARE(run.text(name.constData(), caller == QLatin1String("Form41") ? "Text1" : "text2_0"), before);
+}
+
+void TestLookups::wrongAnswersOfARealExam_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("full") << false;
+    QTest::newRow("demo") << true;
+}
+
+void TestLookups::wrongAnswersOfARealExam()
+{
+    QFETCH(bool, demo);
+    ExamRun run(demo);
+    // Question 4 needs two answers; a candidate ticking one of them is wrong.
+    run.db.exec(QStringLiteral("UPDATE exam11 SET correctanswer3 = 1 WHERE ID = 4"));
+    run.startExam(1);
+
+    // Walk the exam in draw order: every third question answered with a wrong extra tick,
+    // every fifth left blank, question 4 with one of its two answers, the rest right.
+    QList<qint64> wrong;
+    const QList<qint64> order = run.drawnIds();
+    for (int i = 0; i < order.size(); ++i) {
+        const qint64 id = run.currentId();
+        QCOMPARE(id, order.at(i));
+        if (id == 4) {
+            run.answer({1, 0, 0, 0});
+            wrong << id;
+        } else if (id % 3 == 0) {
+            run.answer({1, 0, 0, 1});
+            wrong << id;
+        } else if (id % 5 == 0) {
+            wrong << id;
+        } else {
+            run.answer({1, 0, 0, 0});
+        }
+        run.click("Form211", "CmdNextQ");
+    }
+    std::sort(wrong.begin(), wrong.end());
+    run.click("Form211", "cmdEndExam");
+    const int length = run.profile.examLength;
+    QCOMPARE(run.text("Form3", "lblScoreObtained"),
+             QStringLiteral("%1/1000").arg(1000 * (length - wrong.size()) / length));
+
+    run.click("Form3", "CmdAnswers");
+    QVERIFY(run.visible("Form41"));
+    // The window lists exactly the wrong questions, in ID order, both columns right.
+    QList<qint64> listed;
+    for (int i = 0; i < wrong.size(); ++i) {
+        const qint64 id = run.windows()
+                              .find<WrongAnswerWindow>(QStringLiteral("Form41"))
+                              ->view()
+                              ->field(QStringLiteral("ID"))
+                              .toLongLong();
+        listed << id;
+        const auto checked = [&](const char *box) { return run.control<QAbstractButton>("Form41", box)->isChecked(); };
+        // Left: the key; right: what the candidate ticked.
+        QCOMPARE(checked("Chk1"), true);
+        QCOMPARE(checked("ch3"), id == 4);
+        QCOMPARE(checked("ChkYourChoice1"), id == 4 || id % 3 == 0);
+        QCOMPARE(checked("ChkYourChoice4"), id != 4 && id % 3 == 0);
+        QCOMPARE(run.text("Form41", "Text1"), QStringLiteral("exam1 question %1").arg(id));
+        run.click("Form41", "cmdNextQ");
+    }
+    QCOMPARE(listed, wrong);
+}
+
+void TestLookups::timeUpWhileTheViewerIsOpen_data()
+{
+    QTest::addColumn<bool>("fromShowAnswer");
+    QTest::newRow("opened from the exam window") << false;
+    QTest::newRow("opened from Show Answer") << true;
+}
+
+void TestLookups::timeUpWhileTheViewerIsOpen()
+{
+    QFETCH(bool, fromShowAnswer);
+    ExamRun run(false);
+    giveEveryQuestionAnExhibit(run);
+    Form211 *exam = run.startExam(2);
+    if (fromShowAnswer) {
+        run.click("Form211", "Command1");
+        clickExhibit(run, "Form5");
+    } else {
+        clickExhibit(run, "Form211");
+    }
+    QVERIFY(run.visible("Form2C"));
+    const QList<qint64> drawn = run.drawnIds();
+    const int reseeds = run.t.random().reseedCount();
+
+    tick(exam, 4500);
+
+    // The score sheet is in front; the viewer's Return leads there, not to a new exam.
+    QVERIFY(run.visible("Form3"));
+    QVERIFY(!run.loaded("Form211"));
+    run.click("Form2C", "Command1");
+    QVERIFY(run.visible("Form3"));
+    QVERIFY(!run.visible("Form2C"));
+    QVERIFY(!run.loaded("Form211"));
+    QCOMPARE(run.drawnIds(), drawn);
+    QCOMPARE(run.t.random().reseedCount(), reseeds);
+    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("0/1000"));
+}
+
+QTEST_MAIN(TestLookups)
+#include "tst_lookups.moc"
