@@ -16,38 +16,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-inline QStringList demoTables()
-{
-    return {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"), QStringLiteral("showans"),
-            QStringLiteral("Test Information")};
-}
-
-// Stands in for a window built elsewhere: these windows only show it by name.
-class StubWindow : public Window
-{
-public:
-    StubWindow(Application &app, const QString &name)
-        : Window(app, name)
-    {
-    }
-
-protected:
-    QWidget *createForm() override { return newForm(Frame::Maximized, name()); }
-};
-
-inline void addStubs(Windows &windows, const QStringList &names)
-{
-    for (const QString &name : names)
-        windows.add(name, [name](Application &a) { return new StubWindow(a, name); });
-}
-
 class ExamRun
 {
 public:
     // `questions` per exam; -1: the edition's ExamLength. Keys: the first answer.
     explicit ExamRun(bool demo, int questions = -1, const QString &fileName = QString())
         : profile(demo ? demoEdition() : fullEdition())
-        , db(fileName.isEmpty() ? profile.databaseFile : fileName, demo ? demoTables() : QStringList())
+        , db(fileName.isEmpty() ? profile.databaseFile : fileName, demo ? TestDatabase::demoTables() : QStringList())
         , t(profile, db.folder())
     {
         const int count = questions < 0 ? profile.examLength : questions;

@@ -13,31 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-// Stands in for a window another part builds (the exam window, the score sheet): counts
-// its loads and opens the exhibit of `diagram1` as an exhibit control would.
-class StandIn : public Window
-{
-public:
-    StandIn(Application &app, const QString &name, int &loads)
-        : Window(app, name)
-        , m_loads(loads)
-    {
-    }
-
-    QVariant diagram1;
-    void Picture1_Click() { openExhibit(*this, diagram1); }
-
-protected:
-    QWidget *createForm() override
-    {
-        ++m_loads;
-        return newForm(Frame::Maximized, name());
-    }
-
-private:
-    int &m_loads;
-};
-
 // The control `name` of a loaded window.
 template<class T = QWidget>
 T *control(Window *window, const QString &name)
@@ -55,16 +30,14 @@ struct Exams
 {
     explicit Exams(bool demo)
         : db(demo ? QStringLiteral("qeln009.mdb") : QStringLiteral("qeln09.mdb"),
-             demo ? QStringList{QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"),
-                                QStringLiteral("showans"), QStringLiteral("Test Information")}
-                  : QStringList{})
+             demo ? TestDatabase::demoTables() : QStringList{})
         , t(demo ? demoEdition() : fullEdition(), db.folder())
     {
         TestApp::registerAll(t.app());
         for (const char *name : {"Form211", "Form3"}) {
             const QString window = QString::fromLatin1(name);
             int &loads = window == QLatin1String("Form3") ? scoreSheetLoads : examWindowLoads;
-            t->windows().add(window, [window, &loads](Application &a) { return new StandIn(a, window, loads); });
+            t->windows().add(window, [window, &loads](Application &a) { return new StandIn(a, window, &loads); });
         }
         t->start();
     }

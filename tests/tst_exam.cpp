@@ -731,7 +731,7 @@ void TestExam::exhibitControlsOpenTheViewer()
     image.fill(Qt::darkCyan);
     for (int id = 2; id <= length; ++id)
         QVERIFY(image.save(run.db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
-    addStubs(run.windows(), {QStringLiteral("Form2C")});
+    addStandIns(run.windows(), {QStringLiteral("Form2C")});
     run.startExam(1);
     while (run.currentId() != 1)
         run.click("Form211", "CmdNextQ");

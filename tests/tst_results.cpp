@@ -141,7 +141,7 @@ void TestResults::scoreSheetWithoutAScore()
 void TestResults::viewAnswersAndBack()
 {
     ExamRun run(false);
-    addStubs(run.windows(), {QStringLiteral("Form42")});
+    addStandIns(run.windows(), {QStringLiteral("Form42")});
     answerWrongly(run.db, 2, 5);
     run.t->state().ExamCode = 2;
     run.windows().show(QStringLiteral("Form3"));
@@ -200,7 +200,7 @@ void TestResults::exit()
     QFETCH(bool, closeBox);
     ExamRun run(demo);
     const QStringList others{"Form41", "Form42", "Form43", "Form2C"};
-    addStubs(run.windows(), others);
+    addStandIns(run.windows(), others);
     const int exam = demo ? 1 : 2;
     run.startExam(exam);
     run.answer({1, 1, 0, 0});

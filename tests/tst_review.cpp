@@ -500,7 +500,7 @@ void TestReview::returnAfterTimeUpLeadsToTheScoreSheet()
     Exams e(false);
     int showAnswerLoads = 0;
     e.windows().add(QStringLiteral("Form5"), [&](Application &a) {
-        return new StandIn(a, QStringLiteral("Form5"), showAnswerLoads);
+        return new StandIn(a, QStringLiteral("Form5"), &showAnswerLoads);
     });
     const QString path = e.image(QStringLiteral("q.png"), QSize(10, 10), Qt::red);
     e.t->state().ExamCode = 2;

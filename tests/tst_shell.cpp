@@ -670,8 +670,7 @@ void TestShell::drawRefusalIsShown()
 void TestShell::demoAlwaysDrawsExamOne()
 {
     TestDatabase fixture(QStringLiteral("qeln009.mdb"),
-                         {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"),
-                          QStringLiteral("showans"), QStringLiteral("Test Information")});
+                         TestDatabase::demoTables());
     fixture.addQuestions(1, 20);
     TestApp t(demoEdition(), fixture.folder());
     t->state().ExamCode = 3;

@@ -302,8 +302,7 @@ void TestStore::drawOfNothingStoresNothing()
 void TestStore::drawFailsOnMissingTable()
 {
     TestDatabase fixture(QStringLiteral("qeln009.mdb"),
-                         {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"),
-                          QStringLiteral("showans"), QStringLiteral("Test Information")});
+                         TestDatabase::demoTables());
     fixture.exec(QStringLiteral("INSERT INTO tblRandom (sl_no, ID) VALUES (1, 2)"));
     ScriptedRandom random;
 

@@ -2,6 +2,7 @@
 
 #include "dbbuild.h"
 #include "examwindows.h"
+#include "exhibit.h"
 #include "form1.h"
 #include "helpwindows.h"
 #include "resultswindows.h"
@@ -74,6 +75,36 @@ bool FakeLauncher::startProgram(const QString &program, const QStringList &argum
     if (!startSucceeds && error)
         *error = QStringLiteral("cannot start %1").arg(program);
     return startSucceeds;
+}
+
+StandIn::StandIn(Application &app, const QString &name, int *loads)
+    : Window(app, name)
+    , m_loads(loads)
+{
+}
+
+void StandIn::Picture1_Click()
+{
+    openExhibit(*this, diagram1);
+}
+
+QWidget *StandIn::createForm()
+{
+    if (m_loads)
+        ++*m_loads;
+    return newForm(Frame::Maximized, name());
+}
+
+void addStandIns(Windows &windows, const QStringList &names)
+{
+    for (const QString &name : names)
+        windows.add(name, [name](Application &a) { return new StandIn(a, name); });
+}
+
+QStringList TestDatabase::demoTables()
+{
+    return {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"), QStringLiteral("showans"),
+            QStringLiteral("Test Information")};
 }
 
 TestDatabase::TestDatabase(const QString &fileName, const QStringList &tables)

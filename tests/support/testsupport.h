@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "seams.h"
+#include "window.h"
 
 #include <QDir>
 #include <QList>
@@ -80,6 +81,9 @@ class TestDatabase
 public:
     using Choices = std::array<int, 4>;
 
+    // The tables of the demo edition's file.
+    static QStringList demoTables();
+
     // Builds `fileName` with the tables named (all when empty).
     explicit TestDatabase(const QString &fileName = QStringLiteral("qeln09.mdb"), const QStringList &tables = {});
     ~TestDatabase();
@@ -110,6 +114,28 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
 };
+
+// Stands in for a window another part builds: counts its loads into `loads` (if given)
+// and opens the exhibit of `diagram1` as an exhibit control would.
+class StandIn : public Window
+{
+    Q_OBJECT
+
+public:
+    StandIn(Application &app, const QString &name, int *loads = nullptr);
+
+    QVariant diagram1;
+    void Picture1_Click();
+
+protected:
+    QWidget *createForm() override;
+
+private:
+    int *m_loads;
+};
+
+// Registers a StandIn for each of `names`, in place of the real windows.
+void addStandIns(Windows &windows, const QStringList &names);
 
 // An Application with fake seams, working in `folder` (the program looks for its
 // database in the working directory) until it goes.
