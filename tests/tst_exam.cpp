@@ -127,7 +127,13 @@ void TestExam::splashShowsTheExamRecord()
     auto *cancel = run.control<QPushButton>("Dialog", "CancelButton");
     QCOMPARE(notice->focusWidget(), ok);
     QCOMPARE(ok->nextInFocusChain(), cancel);
-    QVERIFY(!ok->isDefault() && !ok->autoDefault() && !cancel->isDefault() && !cancel->autoDefault());
+    // No default button: Enter presses only the button that has the focus.
+    QVERIFY(!ok->isDefault() && !cancel->isDefault());
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    QVERIFY(run.visible("Dialog"));
+    QVERIFY(run.visible("Form1"));
+    QVERIFY(!run.loaded("Form211"));
 }
 
 void TestExam::splashKeepsItsDesignTextsWithoutTheTable_data()

@@ -88,7 +88,8 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
-    button->setAutoDefault(false);
+    // A focused button answers Enter as well as Space, as desktop users expect.
+    button->setAutoDefault(true);
     return button;
 }
 
