@@ -746,6 +746,7 @@ void TestExam::exhibitControlsOpenTheViewer()
     // Without an exhibit: the exam's picture is hidden, the Show Answer button does nothing.
     if (window == QLatin1String("Form5")) {
         run.click("Form211", "Command1");
+        QVERIFY(!run.control("Form5", "Picture1")->isVisible());
         run.click("Form5", "Picture1");
         QVERIFY(!run.loaded("Form2C"));
         QVERIFY(run.visible("Form5"));
@@ -758,6 +759,7 @@ void TestExam::exhibitControlsOpenTheViewer()
     const qint64 id = run.currentId();
     if (window == QLatin1String("Form5")) {
         run.click("Form211", "Command1");
+        QVERIFY(run.control("Form5", "Picture1")->isVisible());
         run.click("Form5", "Picture1");
     } else {
         QWidget *picture = run.control("Form211", "Picture1");

@@ -103,6 +103,9 @@ void TestResults::scoreSheet()
     QCOMPARE(run.text("Form3", "Label1"), QStringLiteral("Congratulations!"));
     QCOMPARE(run.text("Form3", "lblCandName"), QStringLiteral("Ann Lee"));
     QCOMPARE(run.text("Form3", "lblExamDate"), QStringLiteral("12 Dec 2026"));
+    // The whole date shows in its fixed place, whatever the locale's form.
+    auto *date = run.control<QLabel>("Form3", "lblExamDate");
+    QVERIFY(date->fontMetrics().horizontalAdvance(date->text()) <= date->contentsRect().width());
     QCOMPARE(run.text("Form3", "lblExamTime"), QStringLiteral("14:30:05"));
     QCOMPARE(run.text("Form3", "lblExamTitle"), demo ? QStringLiteral("QELN 719-308 Exam Demo")
                                                      : QStringLiteral("QELN (719-308) Practice Exam"));

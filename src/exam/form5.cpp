@@ -103,6 +103,9 @@ void Form5::loadStep()
 void Form5::openViews()
 {
     m_data1->refresh();
+    // Like every window's exhibit control, it is there only for a question that has one.
+    if (QWidget *exhibit = form()->findChild<QWidget *>(QStringLiteral("Picture1")))
+        exhibit->setVisible(hasExhibit(m_data1->field(QStringLiteral("diagram1"))));
 }
 
 void Form5::Timer1_Timer()

@@ -114,8 +114,8 @@ void Form3::initialize()
     labelNamed("lblCandName")->setText(state.CandidateName);
     const QDateTime now = app().now();
     const QLocale locale;
-    labelNamed("lblExamDate")->setText(locale.toString(now.date(), QLocale::ShortFormat));
-    labelNamed("lblExamTime")->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    ui::setFittedText(labelNamed("lblExamDate"), locale.toString(now.date(), QLocale::ShortFormat));
+    ui::setFittedText(labelNamed("lblExamTime"), locale.toString(now.time(), QLocale::ShortFormat));
     ShowExamTitleAndPassScore();
     labelNamed("Label1")->setText(counted ? ScoreMessage(m_score, m_passScore, examCode)
                                           : QStringLiteral("Score not available"));

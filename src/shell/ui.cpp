@@ -120,6 +120,16 @@ QPlainTextEdit *textBox(QWidget *parent, const QString &name, const QString &tex
     return edit;
 }
 
+void setFittedText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    QFont font = label->font();
+    const int room = label->contentsRect().width() - 2 * label->margin() - 2;
+    while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 QTimer *timer(QWidget *form, const QString &name)
 {
     auto *timer = new QTimer(form);

@@ -40,6 +40,9 @@ QLineEdit *line(QWidget *parent, const QString &name, const QString &text, const
 // Multi-line text box; `scrollBar` gives it a vertical scroll bar when needed.
 QPlainTextEdit *textBox(QWidget *parent, const QString &name, const QString &text, const QRect &place,
                         bool scrollBar = true);
+// Sets a label's text, and when the text is wider than the label, a smaller size of its
+// font so that all of it shows: the places are fixed, the system's date forms are not.
+void setFittedText(QLabel *label, const QString &text);
 // The window's Timer1: one tick a second once started.
 QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
 
