@@ -1,6 +1,7 @@
 #include "database.h"
 #include "draw.h"
 #include "randomsource.h"
+#include "showanswer.h"
 #include "statements.h"
 #include "testsupport.h"
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void resetClearsChoicesAndNothingElse();
     void showAnswer_data();
     void showAnswer();
+    void showansHoldsTheLastQuestionOnly();
     void examLoadFollowsDrawOrder();
     void drawTakesEveryQuestionOnce();
     void drawSkipsGapsInIds();
@@ -222,6 +224,22 @@ void TestStore::showAnswer()
         QCOMPARE(query.value(QStringLiteral("question")).toString(), QStringLiteral("exam3 question 12"));
     }
     QCOMPARE(count, rows);
+}
+
+void TestStore::showansHoldsTheLastQuestionOnly()
+{
+    TestDatabase fixture;
+    QString error;
+    for (int id : {12, 13, 12, 40})
+        QVERIFY2(store::writeShownQuestion(fixture.db(), id, &error), qPrintable(error));
+    QCOMPARE(fixture.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{40});
+
+    // A write that fails leaves the question asked for before.
+    fixture.exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON showans"
+                                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    QVERIFY(!store::writeShownQuestion(fixture.db(), 7, &error));
+    QVERIFY(error.contains(QStringLiteral("disk is full")));
+    QCOMPARE(fixture.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{40});
 }
 
 void TestStore::examLoadFollowsDrawOrder()

@@ -12,11 +12,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include "database.h"
+#include "showanswer.h"
 #include "statements.h"
 
 namespace {
@@ -260,31 +259,11 @@ void Form211::Command1_Click()
         return;
 
     {
-        // Clear and insert together: showans never holds more or less than this question.
         store::Connection connection(QStringLiteral("showanswer"), app().profile().databaseFile);
-        if (!connection.isOpen()) {
-            app().reportDatabaseError(connection.error());
-            return;
-        }
-        QSqlDatabase &db = connection.database();
         QString reason;
-        if (!db.transaction()) {
-            reason = db.lastError().text();
-        } else if (store::execute(db, store::sql::showAnswerClear(), &reason)) {
-            QSqlQuery insert(db);
-            if (!insert.prepare(store::sql::showAnswerInsert())) {
-                reason = insert.lastError().text();
-            } else {
-                insert.bindValue(QStringLiteral(":id"), id);
-                if (!insert.exec())
-                    reason = insert.lastError().text();
-            }
-        }
-        if (reason.isEmpty() && !db.commit())
-            reason = db.lastError().text();
-        if (!reason.isEmpty()) {
-            db.rollback();
+        if (connection.isOpen() && !store::writeShownQuestion(connection.database(), id, &reason))
             connection.setFailure(reason);
+        if (connection.error().isError()) {
             app().reportDatabaseError(connection.error());
             return;
         }
