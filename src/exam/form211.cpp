@@ -1,7 +1,6 @@
 #include "form211.h"
 
 #include "application.h"
-#include "clicklabel.h"
 #include "clock.h"
 #include "dataview.h"
 #include "exhibit.h"
@@ -56,7 +55,7 @@ QWidget *Form211::createForm()
     m_lblPause->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblPause->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblPause->setCursor(Qt::PointingHandCursor);
-    m_lblPause->onClick = [this] { LblPause_Click(); };
+    connect(m_lblPause, &ClickLabel::clicked, this, &Form211::LblPause_Click);
 
     QLabel *timeLeft = ui::label(form, QStringLiteral("Label1"), QStringLiteral("Time Left:"),
                                  ui::place(7560, 240, 1215, 255));
@@ -78,16 +77,11 @@ QWidget *Form211::createForm()
     };
     QPlainTextEdit *question = textBox("text2_0", ui::place(120, 600, 10215, 2055));
 
-    m_picture1 = new PictureBox(form);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture1->setGeometry(profile.isDemo() ? ui::place(10320, 600, 1575, 735) : ui::place(10440, 600, 1335, 735));
-    m_picture1->setPixmap(
-        ui::exhibitBitmap(profile.isDemo() ? ui::ExhibitBitmap::Exhibit : ui::ExhibitBitmap::Diagram));
-    ui::setBackground(m_picture1, QColor(192, 192, 192));
+    m_picture1 = ui::exhibitControl(
+        form, false, profile.isDemo() ? ui::place(10320, 600, 1575, 735) : ui::place(10440, 600, 1335, 735),
+        profile.isDemo() ? ui::ExhibitBitmap::Exhibit : ui::ExhibitBitmap::Diagram, QColor(192, 192, 192),
+        [this] { openExhibit(*this, m_iis->field(QStringLiteral("diagram1"))); });
     m_picture1->setCursor(Qt::PointingHandCursor);
-    m_picture1->hide();
-    connect(m_picture1, &PictureBox::clicked, this,
-            [this] { openExhibit(*this, m_iis->field(QStringLiteral("diagram1"))); });
 
     QLabel *bestChoice = ui::label(
         form, QStringLiteral("lblBestChoice"),

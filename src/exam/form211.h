@@ -3,7 +3,6 @@
 #include "window.h"
 
 class DataView;
-class PictureBox;
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -59,5 +58,5 @@ private:
     QLabel *m_lblRecCount = nullptr;
     QLabel *m_lblClock = nullptr;
     ClickLabel *m_lblPause = nullptr;
-    PictureBox *m_picture1 = nullptr;
+    QWidget *m_picture1 = nullptr;
 };

@@ -49,10 +49,9 @@ QWidget *Form5::createForm()
     QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(120, 600, 10215, 1935));
     question->setFont(courier);
 
-    auto *exhibit = ui::button(form, QStringLiteral("Picture1"), QStringLiteral("E x h i b i t"),
-                               ui::place(10440, 600, 1335, 735));
-    exhibit->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
-    connect(exhibit, &QPushButton::clicked, this, &Form5::Picture1_Click);
+    // The same "E x h i b i t" button in both editions.
+    m_picture1 = ui::exhibitControl(form, true, ui::place(10440, 600, 1335, 735), ui::ExhibitBitmap::Exhibit,
+                                    QColor(), [this] { Picture1_Click(); });
 
     const int checkTops[] = {2760, 3555, 4485, 5520};
     const int answerTops[] = {2880, 3720, 4680, 5640};
@@ -104,8 +103,7 @@ void Form5::openViews()
 {
     m_data1->refresh();
     // Like every window's exhibit control, it is there only for a question that has one.
-    if (QWidget *exhibit = form()->findChild<QWidget *>(QStringLiteral("Picture1")))
-        exhibit->setVisible(hasExhibit(m_data1->field(QStringLiteral("diagram1"))));
+    m_picture1->setVisible(hasExhibit(m_data1->field(QStringLiteral("diagram1"))));
 }
 
 void Form5::Timer1_Timer()

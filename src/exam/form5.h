@@ -45,4 +45,5 @@ private:
     DataView *m_data1 = nullptr;
     QTimer *m_timer = nullptr;
     QLabel *m_lblClock = nullptr;
+    QWidget *m_picture1 = nullptr;
 };

@@ -50,11 +50,6 @@ const Layout &layoutFor(int exam)
     return layouts[qBound(1, exam, 3) - 1];
 }
 
-QRect twips(const QRect &r)
-{
-    return ui::place(r.x(), r.y(), r.width(), r.height());
-}
-
 QLabel *colouredLabel(QWidget *form, const QString &name, const QString &text, const QRect &place, const QColor &colour)
 {
     QLabel *label = ui::label(form, name, text, place);
@@ -105,7 +100,7 @@ QWidget *WrongAnswerWindow::createForm()
     // The stand-in for MS Sans Serif runs wider; nothing stands to the right.
     correct->resize(qMax(correct->width(), correct->sizeHint().width()), correct->height());
     colouredLabel(form, QString::fromLatin1(layout.rightLabelName), QString::fromLatin1(layout.rightLabelText),
-                  twips(layout.rightLabel), QColor(255, 0, 0));
+                  ui::place(layout.rightLabel), QColor(255, 0, 0));
 
     static const char *const leftChecks[4] = {"Chk1", "chk2", "ch3", "Ch4"};
     for (int n = 0; n < 4; ++n) {
@@ -125,7 +120,7 @@ QWidget *WrongAnswerWindow::createForm()
     QRect explanation = layout.explanation;
     if (profile.isDemo())
         explanation.setHeight(2175);
-    m_iis->bind(textBox(QStringLiteral("Text6"), twips(explanation)), QStringLiteral("explanation"));
+    m_iis->bind(textBox(QStringLiteral("Text6"), ui::place(explanation)), QStringLiteral("explanation"));
 
     const struct
     {

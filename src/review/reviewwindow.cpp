@@ -144,7 +144,7 @@ QWidget *ReviewWindow::createForm()
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"),
               ui::place(layout.explanationLabel.x(), layout.explanationLabel.y(), 1215, 255));
     const QRect &e = layout.explanation;
-    m_iis->bind(lockedBox(form, QStringLiteral("Text3"), ui::place(e.x(), e.y(), e.width(), e.height()), sansSerif),
+    m_iis->bind(lockedBox(form, QStringLiteral("Text3"), ui::place(e), sansSerif),
                 QStringLiteral("explanation"));
 
     m_timer1 = ui::timer(form);

@@ -13,18 +13,20 @@
 #include <QPixmap>
 #include <QPushButton>
 
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
 PictureBox::PictureBox(QWidget *parent)
-    : QLabel(parent)
+    : ClickLabel(parent)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAutoFillBackground(true);
-}
-
-void PictureBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QLabel::mouseReleaseEvent(event);
 }
 
 namespace ui {

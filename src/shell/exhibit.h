@@ -9,20 +9,29 @@ class QImage;
 struct ProgramState;
 class Window;
 
-// A picture box: shows its bitmap at its own size from the top-left corner, clipped to
-// the box, and reports clicks.
-class PictureBox : public QLabel
+// A label that acts as a button: reports a left click released inside it.
+class ClickLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit PictureBox(QWidget *parent = nullptr);
+    using QLabel::QLabel;
 
 Q_SIGNALS:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+// A picture box: shows its bitmap at its own size from the top-left corner, clipped to
+// the box, and reports clicks.
+class PictureBox : public ClickLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
 };
 
 namespace ui {

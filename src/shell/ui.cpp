@@ -15,6 +15,11 @@ QRect place(int left, int top, int width, int height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
+QRect place(const QRect &twips)
+{
+    return place(twips.x(), twips.y(), twips.width(), twips.height());
+}
+
 QSize size(int width, int height)
 {
     return QSize(px(width), px(height));

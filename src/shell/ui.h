@@ -21,6 +21,7 @@ namespace ui {
 
 constexpr int px(int twips) { return (twips + 7) / 15; }
 QRect place(int left, int top, int width, int height);
+QRect place(const QRect &twips);
 QSize size(int width, int height);
 
 QFont font(const QString &family, qreal points, bool bold = false, bool underline = false);
