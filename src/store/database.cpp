@@ -9,6 +9,20 @@
 
 namespace store {
 
+namespace {
+int busyTimeoutMs = 5000;
+} // namespace
+
+void setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs = qMax(0, milliseconds);
+}
+
+int busyTimeout()
+{
+    return busyTimeoutMs;
+}
+
 QString DatabaseError::message() const
 {
     return QStringLiteral("The question database \"%1\" could not be used.\n\n"
@@ -32,7 +46,7 @@ QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseEr
         // the path goes through QUrl so that '?' or '#' in a folder name stay part of it.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!QFileInfo::exists(path)) {
             reason = QStringLiteral("The file does not exist.");
         } else if (!db.open()) {
