@@ -153,19 +153,43 @@ void DataView::writeChoice(const QString &field, bool checked)
             reason = update.lastError().text();
         }
     }
-    // Read back what the database holds, written or not, and stay on this row.
-    const int row = m_row;
-    if (!m_model->run(m_recordSource, m_db)) {
-        reason = m_model->lastError().text();
-        m_model->clear();
+    // Read back what the database holds, written or not, and stay on this row. A file that
+    // refuses even the read (locked by another program, an I/O error) must not take the
+    // questions off the screen: the rows read before stay, and after a failed write they
+    // are what the database holds.
+    auto *fresh = new ViewModel(this);
+    const bool reread = fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record());
+    if (reread) {
+        m_mapper->setModel(fresh);
+        delete m_model;
+        m_model = fresh;
+    } else {
+        delete fresh;
     }
+    const int row = m_row;
     m_row = qMin(row, m_model->rowCount() - 1);
     applyBindings();
     showCurrent();
     if (!reason.isEmpty()) {
-        m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(reason), QMessageBox::Ok,
-                              QMessageBox::Warning);
+        const store::DatabaseError error{m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
+        m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(error.message()),
+                              QMessageBox::Ok, QMessageBox::Warning);
+    } else if (!reread) {
+        // Written, only not read back: the box shows the write.
+        for (const Binding &binding : std::as_const(m_bindings)) {
+            if (binding.field == field && binding.control)
+                binding.control->setProperty(binding.property.constData(), checked);
+        }
     }
+}
+
+bool DataView::hasBoundFields(const QSqlRecord &record) const
+{
+    for (const Binding &binding : m_bindings) {
+        if (binding.control && record.indexOf(binding.field) < 0)
+            return false;
+    }
+    return true;
 }
 
 void DataView::reportFailure(const QString &reason)

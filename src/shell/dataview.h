@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QDataWidgetMapper;
+class QSqlRecord;
 class QWidget;
 class ViewModel;
 class Window;
@@ -62,6 +63,7 @@ private:
 
     bool ensureConnection();
     bool applyBindings();
+    bool hasBoundFields(const QSqlRecord &record) const;
     void showCurrent();
     void clearControls();
     void writeChoice(const QString &field, bool checked);
