@@ -60,7 +60,7 @@ bool FakePrinter::print(QWidget *window, QString *error)
         QPainter painter(&writer);
         renderOnPage(window, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())));
     }
-    return true;
+    return !passOn || passOn->print(window, error);
 }
 
 bool FakeLauncher::openUrl(const QUrl &url)

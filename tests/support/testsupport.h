@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 // Answers message boxes and the name prompt from a script and records every question.
 class FakeDialogs : public Dialogs
@@ -52,13 +53,15 @@ public:
 };
 
 // Records what was printed; fails with `failure` when it is set; renders each page into
-// `pdfPath` when that is set.
+// `pdfPath` when that is set; hands each print on to `passOn` (the production printer,
+// say) when that is set, and fails as it fails.
 class FakePrinter : public Printer
 {
 public:
     QStringList printed;  // window titles
     QString failure;
     QString pdfPath;
+    std::unique_ptr<Printer> passOn;
 
     bool print(QWidget *window, QString *error) override;
 };
