@@ -11,27 +11,78 @@ VEXTOR_PACKAGES=(
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )
 
+# What the tests need besides: a print server with a queue that writes PDF files.
+VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf)
+
+# The name of the PDF queue the printing test prints to.
+VEXTOR_PDF_QUEUE=VextorPDF
+
+# Runs a command as root: directly, or through sudo; fails when neither is possible.
+vextor_as_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        return 1
+    fi
+}
+
+# vextor_install [PACKAGE...]: the program's packages and those named, where missing.
 vextor_install() {
     local missing=()
     local package
-    for package in "${VEXTOR_PACKAGES[@]}"; do
+    for package in "${VEXTOR_PACKAGES[@]}" "$@"; do
         if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) != "install ok installed" ]]; then
             missing+=("$package")
         fi
     done
     [[ ${#missing[@]} -eq 0 ]] && return 0
 
-    local sudo=()
-    if [[ $(id -u) -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
-        sudo=(sudo)
+    if [[ $(id -u) -ne 0 ]] && ! command -v sudo >/dev/null; then
+        echo "Installing ${missing[*]} needs root or sudo." >&2
+        exit 1
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    vextor_as_root apt-get update -qq
+    vextor_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# vextor_build [DIR [CMAKE-OPTION...]]: configures and builds the tree in DIR (build).
 vextor_build() {
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build --parallel "$(nproc)"
+    local dir=${1:-build}
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Starts the print server if it is not running and sets up the PDF queue. Where that
+# cannot be done, says why; the printing test then skips and says so too.
+vextor_cups_running() {
+    lpstat -r 2>/dev/null | grep -q "scheduler is running"
+}
+
+vextor_pdf_printer() {
+    if ! vextor_cups_running; then
+        if ! vextor_as_root cupsd; then
+            echo "Real printing: cupsd could not be started (it needs root or sudo)." >&2
+            return 0
+        fi
+        local tries
+        for tries in $(seq 50); do
+            vextor_cups_running && break
+            sleep 0.2
+        done
+        if ! vextor_cups_running; then
+            echo "Real printing: cupsd was started but does not answer; see /var/log/cups/error_log." >&2
+            return 0
+        fi
+    fi
+    if ! lpstat -v "$VEXTOR_PDF_QUEUE" >/dev/null 2>&1; then
+        vextor_as_root lpadmin -p "$VEXTOR_PDF_QUEUE" -E -v cups-pdf:/ \
+            -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null ||
+            { echo "Real printing: the PDF queue could not be set up." >&2; return 0; }
+    fi
+    # The machine's default printer, unless it has one already; the printing test makes
+    # the queue its own default either way.
+    lpstat -d 2>/dev/null | grep -q "system default destination" || vextor_as_root lpadmin -d "$VEXTOR_PDF_QUEUE"
 }

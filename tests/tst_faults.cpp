@@ -635,17 +635,18 @@ void TestFaults::noPrinter()
     const QByteArray name = window.toLatin1();
     QVERIFY(run.visible(name.constData()));
 
-    QString reason = QStringLiteral("No printer is installed.");
     if (production) {
+        // The test runs with a print server that cannot be reached, so the production
+        // printer finds none installed.
         const QPrinterInfo installed = QPrinterInfo::defaultPrinter();
         if (!installed.isNull())
-            QSKIP(qPrintable(QStringLiteral("The printer \"%1\" is this machine's default; the production printer "
-                                            "cannot be shown without one here.")
+            QSKIP(qPrintable(QStringLiteral("The printer \"%1\" is the default here; the production printer "
+                                            "cannot be shown without one.")
                                  .arg(installed.printerName())));
-        DefaultPrinter printer;
-        QVERIFY(!printer.print(run.windows().instance(window)->form(), &reason));
+        run.t.printer().passOn = std::make_unique<DefaultPrinter>();
+    } else {
+        run.t.printer().failure = QStringLiteral("No printer is installed.");
     }
-    run.t.printer().failure = reason;
     run.click(name.constData(), button.toLatin1().constData());
 
     FakeDialogs &dialogs = run.t.dialogs();
@@ -658,6 +659,7 @@ void TestFaults::noPrinter()
 
     // A printer installed afterwards: the same button prints.
     run.t.printer().failure.clear();
+    run.t.printer().passOn.reset();
     run.click(name.constData(), button.toLatin1().constData());
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(run.t.printer().printed.size(), 1);

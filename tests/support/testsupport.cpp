@@ -54,6 +54,8 @@ bool FakePrinter::print(QWidget *window, QString *error)
         *error = failure;
         return false;
     }
+    if (passOn && !passOn->print(window, error))
+        return false;
     printed.append(window->windowTitle());
     if (!pdfPath.isEmpty()) {
         QPdfWriter writer(pdfPath);

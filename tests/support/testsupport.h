@@ -16,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 // Answers message boxes and the name prompt from a script and records every question.
 class FakeDialogs : public Dialogs
@@ -51,14 +52,16 @@ public:
     QStringList texts() const;
 };
 
-// Records what was printed; fails with `failure` when it is set; renders each page into
-// `pdfPath` when that is set.
+// Records what was printed; fails with `failure` when it is set; hands each print on to
+// `passOn` (the production printer, say) when that is set, and fails as it fails; renders
+// each page into `pdfPath` when that is set.
 class FakePrinter : public Printer
 {
 public:
     QStringList printed;  // window titles
     QString failure;
     QString pdfPath;
+    std::unique_ptr<Printer> passOn;
 
     bool print(QWidget *window, QString *error) override;
 };
