@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: install what is missing, then build.
+# Shared by run.sh, test.sh and bench.sh: install what is missing, then build.
 # shellcheck shell=bash
 
 # Debian 12 packages the build, the tests, the question banks and the screenshots need.
@@ -30,9 +30,14 @@ vextor_as_root() {
 
 # vextor_install [PACKAGE...]: the program's packages and those named, where missing.
 vextor_install() {
+    vextor_install_packages "${VEXTOR_PACKAGES[@]}" "$@"
+}
+
+# Installs those of the packages named that are missing.
+vextor_install_packages() {
     local missing=()
     local package
-    for package in "${VEXTOR_PACKAGES[@]}" "$@"; do
+    for package in "$@"; do
         if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) != "install ok installed" ]]; then
             missing+=("$package")
         fi

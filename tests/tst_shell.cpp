@@ -554,6 +554,13 @@ void TestShell::viewWritesATickAtOnce()
     QCOMPARE(probe->view->field(QStringLiteral("ID")).toInt(), 2);
     QVERIFY(probe->choice->isChecked());
     QCOMPARE(fixture.choices(QStringLiteral("exam11"), 2), (TestDatabase::Choices{1, 0, 0, 0}));
+    // The view shows the written value on its own row only, also after moving away and back.
+    QCOMPARE(probe->view->field(QStringLiteral("correctanswer1")).toInt(), 1);
+    probe->view->movePrevious();
+    QVERIFY(!probe->choice->isChecked());
+    QCOMPARE(probe->view->field(QStringLiteral("correctanswer1")).toInt(), 0);
+    probe->view->moveNext();
+    QVERIFY(probe->choice->isChecked());
 
     probe->choice->click();
     QCOMPARE(fixture.choices(QStringLiteral("exam1"), 2), (TestDatabase::Choices{0, 0, 0, 0}));

@@ -16,7 +16,7 @@
 
 #include "database.h"
 
-// The rows of one statement, fetched whole.
+// The rows of one statement, fetched whole, and the values written since on their behalf.
 class ViewModel : public QSqlQueryModel
 {
 public:
@@ -24,11 +24,50 @@ public:
 
     bool run(const QString &sql, const QSqlDatabase &db)
     {
+        m_written.clear();
         setQuery(sql, db);
         while (canFetchMore())
             fetchMore();
         return !lastError().isValid();
     }
+
+    void clear() override
+    {
+        m_written.clear();
+        QSqlQueryModel::clear();
+    }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const auto written = m_written.constFind(key(index.row(), index.column()));
+            if (written != m_written.constEnd())
+                return *written;
+        }
+        return QSqlQueryModel::data(index, role);
+    }
+
+    QVariant value(int row, const QString &name) const
+    {
+        const auto written = m_written.constFind(key(row, record().indexOf(name)));
+        if (written != m_written.constEnd())
+            return *written;
+        return record(row).value(name);
+    }
+
+    // The database now holds `value` in this cell: running the whole statement again to
+    // read it back would cost a fetch of every row for each tick.
+    void setWritten(int row, int column, const QVariant &value)
+    {
+        m_written.insert(key(row, column), value);
+        const QModelIndex cell = index(row, column);
+        Q_EMIT dataChanged(cell, cell);
+    }
+
+private:
+    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+
+    QHash<quint64, QVariant> m_written;
 };
 
 DataView::DataView(Window &owner, const QString &name)
@@ -153,13 +192,17 @@ void DataView::writeChoice(const QString &field, bool checked)
             reason = update.lastError().text();
         }
     }
-    // Read back what the database holds, written or not, and stay on this row. A file that
-    // refuses even the read (locked by another program, an I/O error) must not take the
-    // questions off the screen: the rows read before stay, and after a failed write they
-    // are what the database holds.
+    if (reason.isEmpty()) {
+        // One row changed, to the value written: the field's check constraint admits no
+        // other.
+        m_model->setWritten(m_row, m_model->record().indexOf(field), qint64(checked ? 1 : 0));
+        return;
+    }
+    // Read back what the database holds and stay on this row. A file that refuses even
+    // the read (locked by another program, an I/O error) must not take the questions off
+    // the screen: the rows read before stay.
     auto *fresh = new ViewModel(this);
-    const bool reread = fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record());
-    if (reread) {
+    if (fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record())) {
         m_mapper->setModel(fresh);
         delete m_model;
         m_model = fresh;
@@ -170,17 +213,9 @@ void DataView::writeChoice(const QString &field, bool checked)
     m_row = qMin(row, m_model->rowCount() - 1);
     applyBindings();
     showCurrent();
-    if (!reason.isEmpty()) {
-        const store::DatabaseError error{m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
-        m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(error.message()),
-                              QMessageBox::Ok, QMessageBox::Warning);
-    } else if (!reread) {
-        // Written, only not read back: the box shows the write.
-        for (const Binding &binding : std::as_const(m_bindings)) {
-            if (binding.field == field && binding.control)
-                binding.control->setProperty(binding.property.constData(), checked);
-        }
-    }
+    const store::DatabaseError error{m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
+    m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(error.message()), QMessageBox::Ok,
+                          QMessageBox::Warning);
 }
 
 bool DataView::hasBoundFields(const QSqlRecord &record) const
@@ -249,7 +284,7 @@ QVariant DataView::field(const QString &name) const
 {
     if (bof() || eof())
         return {};
-    return m_model->record(m_row).value(name);
+    return m_model->value(m_row, name);
 }
 
 void DataView::showCurrent()

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "form1.h"
+#include "startupprobe.h"
 #include "ui.h"
 
 #include "examwindows.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     registerHelpWindows(app);
     QObject::connect(&app, &Application::ended, &qapp, &QCoreApplication::quit);
 
+    startupprobe::armFromEnvironment(qapp);
     app.start();
     return qapp.exec();
 }
