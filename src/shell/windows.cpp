@@ -2,6 +2,9 @@
 
 #include "window.h"
 
+#include <QBackingStore>
+#include <QWidget>
+
 Windows::Windows(Application &app)
     : m_app(app)
 {
@@ -62,8 +65,13 @@ void Windows::show(const QString &name)
 
 void Windows::hide(const QString &name)
 {
-    if (Window *window = instance(name); window && window->form())
+    if (Window *window = instance(name); window && window->form()) {
         window->form()->hide();
+        // A hidden window keeps its controls and their values, but not the screen-sized
+        // image it was drawn in: that is drawn afresh when the window is shown again.
+        if (QBackingStore *image = window->form()->backingStore())
+            image->resize(QSize(1, 1));
+    }
 }
 
 void Windows::unload(const QString &name)
