@@ -4,7 +4,7 @@
 // program's state agrees with what is on screen.
 //
 // VEXTOR_WALK_SEEDS and VEXTOR_WALK_STEPS ask for a longer walk; VEXTOR_WALK_SEED runs
-// that one seed only, to replay a failure.
+// that one seed only, to replay a failure; VEXTOR_WALK_VERBOSE prints every action.
 
 #include "walk/walker.h"
 

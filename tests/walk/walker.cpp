@@ -235,6 +235,9 @@ void Walker::readModel()
 
 void Walker::log(const QString &line)
 {
+    static const bool verbose = qEnvironmentVariableIsSet("VEXTOR_WALK_VERBOSE");
+    if (verbose)
+        qInfo().noquote() << line;
     m_log.append(line);
     if (m_log.size() > 200)
         m_log.erase(m_log.begin(), m_log.begin() + 100);
@@ -505,7 +508,7 @@ bool Walker::step(int number, QString *failure)
     dialogs.promptAnswers = {name};
 
     // How often each kind of action is picked, among the kinds the windows offer now.
-    static const int weights[int(Kind::KindCount)] = {12, 30, 18, 8, 5, 7, 7, 13};
+    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10};
     QList<Action> offered[int(Kind::KindCount)];
     int total = 0;
     for (int k = 0; k < int(Kind::KindCount); ++k) {
