@@ -3,6 +3,7 @@
 #include "exhibit.h"
 #include "form211.h"
 #include "hyperlink.h"
+#include "reviewwindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -230,6 +231,10 @@ void Walker::readModel()
         while (query.next())
             table.insert(query.value(0).toLongLong(), {query.value(1).toInt(), query.value(2).toInt(),
                                                        query.value(3).toInt(), query.value(4).toInt()});
+        if (query.exec(QStringLiteral("SELECT ID FROM exam%1%1 ORDER BY ID").arg(exam))) {
+            while (query.next())
+                m_keyIds[exam].append(query.value(0).toLongLong());
+        }
     }
 }
 
@@ -725,6 +730,24 @@ bool Walker::checkWindows(QString *failure)
         const QString shown = showAnswer->form()->findChild<QLineEdit *>(QStringLiteral("text2_1"))->text();
         if (shown != handed)
             return fail(failure, QStringLiteral("Show Answer shows ID %1, showans names %2").arg(shown, handed));
+    }
+
+    // A review window's counter is the position of its question in the key table.
+    for (int k = 1; k <= 3; ++k) {
+        auto *review = windows.find<ReviewWindow>(QStringLiteral("Form1%1").arg(k));
+        if (!review || !review->form())
+            continue;
+        const QString id = review->form()->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const int position = int(m_keyIds.value(k).indexOf(id.toLongLong())) + 1;
+        const QString shown =
+            review->form()->findChild<QLabel *>(QStringLiteral("LblRec_Count%1%1").arg(k))->text();
+        if (position == 0 || review->counter() != position || shown != QString::number(position))
+            return fail(failure, QStringLiteral("review %1 shows ID %2, question %3 of the key table, as number %4 (%5)")
+                                     .arg(k)
+                                     .arg(id)
+                                     .arg(position)
+                                     .arg(review->counter())
+                                     .arg(shown));
     }
 
     // The exhibit viewer is on screen only with an image.

@@ -87,6 +87,8 @@ private:
     bool m_modelChanged = true;
     QList<qint64> m_drawn;
     QHash<int, QHash<qint64, Choices>> m_expected;
+    // The IDs of each key table in the review windows' order.
+    QHash<int, QList<qint64>> m_keyIds;
     // The exam whose response table the loaded exam window writes to.
     QPointer<QWidget> m_examForm;
     int m_examOfForm = 0;
