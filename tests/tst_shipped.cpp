@@ -27,22 +27,6 @@ private Q_SLOTS:
 
 namespace {
 
-// Copies a shipped folder (database file and exhibits) into `to`.
-bool copyFolder(const QString &from, const QString &to)
-{
-    QDir source(from);
-    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir()) {
-            if (!QDir().mkpath(target) || !copyFolder(entry.filePath(), target))
-                return false;
-        } else if (!QFile::copy(entry.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template<class T = QWidget>
 T *control(Application &app, const QString &window, const QString &name)
 {

@@ -77,8 +77,22 @@ QAction *Form1::item(const QString &name) const
     return form() ? form()->findChild<QAction *>(name) : nullptr;
 }
 
+bool Form1::examInProgress()
+{
+    // The exam window lives from the notice's OK until the score sheet's Exit. Until then
+    // ExamCode names that exam: the End Exam, the score, Show Answer and Exit read it.
+    if (!app().windows().instance(QStringLiteral("Form211")))
+        return false;
+    app().message(QStringLiteral("An exam is in progress. End it, then leave its score sheet with Exit, "
+                                 "before you choose another exam or a review."),
+                  QMessageBox::Ok, QMessageBox::Information);
+    return true;
+}
+
 void Form1::mnuExamsub_Click(int exam)
 {
+    if (examInProgress())
+        return;
     ProgramState &state = app().state();
     state.ExamCode = exam;
     state.CandidateName =
@@ -97,6 +111,8 @@ void Form1::mnuFileSubExit_Click()
 
 void Form1::menuFileSubExam_Click(int review)
 {
+    if (examInProgress())
+        return;
     app().state().ExamCode = review * 11;
     const QString window = QStringLiteral("Form1%1").arg(review);
     show(window);

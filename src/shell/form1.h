@@ -27,6 +27,10 @@ protected:
     QWidget *createForm() override;
 
 private:
+    // True, after saying so, while an exam runs or its score sheet is still open: the main
+    // window can be back on screen then (a help page's Return), and choosing another exam
+    // or a review would change ExamCode under the exam.
+    bool examInProgress();
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
 };
 

@@ -103,6 +103,23 @@ void addStandIns(Windows &windows, const QStringList &names)
         windows.add(name, [name](Application &a) { return new StandIn(a, name); });
 }
 
+bool copyFolder(const QString &from, const QString &to)
+{
+    QDir source(from);
+    if (!source.exists())
+        return false;
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target) || !copyFolder(entry.filePath(), target))
+                return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList TestDatabase::demoTables()
 {
     return {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"), QStringLiteral("showans"),

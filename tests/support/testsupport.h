@@ -140,6 +140,9 @@ private:
 // Registers a StandIn for each of `names`, in place of the real windows.
 void addStandIns(Windows &windows, const QStringList &names);
 
+// Copies the files and folders of `from` into `to` (a shipped folder: database and exhibits).
+bool copyFolder(const QString &from, const QString &to);
+
 // An Application with fake seams, working in `folder` (the program looks for its
 // database in the working directory) until it goes.
 class TestApp

@@ -1,0 +1,760 @@
+#include "walker.h"
+
+#include "exhibit.h"
+#include "form211.h"
+#include "hyperlink.h"
+#include "reviewwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Texts by which the program reports that something went wrong with the shipped files.
+// Nothing a user does on sound files may lead to one of them.
+const char *const failureTexts[] = {
+    "could not be used",      // the question database
+    "was not saved",          // a tick
+    "were not cleared",       // Exit's reset
+    "cannot be shown",        // an exhibit
+    "greated than the total", // the draw
+};
+
+const QString quitQuestion = QStringLiteral("Do you really want to Quit?");
+
+// A click as the toolkit delivers it: press and release at `at`, passed on to the parents
+// while nobody takes it.
+void sendClick(QWidget *widget, const QPoint &at)
+{
+    QPointer<QWidget> target(widget);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        if (!target)
+            return;
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+void sendKey(QWidget *widget, int key, const QString &text)
+{
+    QPointer<QWidget> target(widget);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!target)
+            return;
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+bool insideButtonOrMenu(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QMenuBar *>(w))
+            return true;
+    }
+    return false;
+}
+
+bool hasCloseBox(const QWidget *form)
+{
+    const Qt::WindowFlags flags = form->windowFlags();
+    if (flags & Qt::FramelessWindowHint)
+        return false;
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint);
+}
+
+QString buttonNames(QMessageBox::StandardButtons buttons)
+{
+    QStringList names;
+    for (int bit = 0; bit < 32; ++bit) {
+        if (buttons & (1u << bit)) {
+            switch (1u << bit) {
+            case QMessageBox::Ok: names << QStringLiteral("OK"); break;
+            case QMessageBox::Cancel: names << QStringLiteral("Cancel"); break;
+            case QMessageBox::Yes: names << QStringLiteral("Yes"); break;
+            case QMessageBox::No: names << QStringLiteral("No"); break;
+            default: names << QString::number(1u << bit, 16); break;
+            }
+        }
+    }
+    return names.join(QLatin1Char('|'));
+}
+
+QString shortText(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.size() > 70 ? text.left(67) + QStringLiteral("...") : text;
+}
+
+// Every tick is a commit; on a disk each waits for the disk, in memory it does not.
+QString scratchTemplate()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    const QString base = memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/tst_walk-XXXXXX");
+}
+
+} // namespace
+
+Walker::Walker(const EditionProfile &profile, quint32 seed, const QString &shippedFolder)
+    : m_profile(profile)
+    , m_seed(seed)
+    , m_random(seed)
+    , m_folder(scratchTemplate())
+    , m_connection(QStringLiteral("walk-check-%1").arg(quintptr(this)))
+{
+    if (!m_folder.isValid() || !copyFolder(shippedFolder, m_folder.path())) {
+        m_setupFailure = QStringLiteral("cannot copy the shipped files from %1").arg(shippedFolder);
+        return;
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(m_folder.filePath(profile.databaseFile));
+    // Writes only its own temporary tables.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!m_db.open()) {
+        m_setupFailure = m_db.lastError().text();
+        return;
+    }
+    copyKeyTables();
+    readModel();
+    startProgram();
+}
+
+Walker::~Walker()
+{
+    m_app.reset();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Walker::isReady(QString *failure) const
+{
+    *failure = m_setupFailure;
+    return m_setupFailure.isEmpty();
+}
+
+void Walker::startProgram()
+{
+    m_app.reset();
+    // Each start of the program draws its own questions, still from the walk's seed.
+    m_app = std::make_unique<TestApp>(m_profile, m_folder.path(), m_seed * 7919u + quint32(++m_starts));
+    TestApp::registerAll(m_app->app());
+    m_app->dialogs().onMessage = [this](const FakeDialogs::Message &message) {
+        QList<QMessageBox::StandardButton> offered;
+        for (int bit = 0; bit < 32; ++bit) {
+            if (message.buttons & (1u << bit))
+                offered << QMessageBox::StandardButton(1u << bit);
+        }
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        if (!offered.isEmpty()) {
+            answer = offered.at(std::uniform_int_distribution<int>(0, offered.size() - 1)(m_random));
+            m_app->dialogs().answers.append(answer);
+        }
+        m_asked.append({message.text, message.title, message.buttons, answer});
+    };
+    m_examForm.clear();
+    m_app->app().start();
+}
+
+// Keeps a copy of every key table in the checking connection's own temporary tables,
+// which the program cannot see.
+void Walker::copyKeyTables()
+{
+    QStringList differences;
+    for (int exam = 1; exam <= 3; ++exam) {
+        const QString table = QStringLiteral("exam%1%1").arg(exam);
+        QSqlQuery query(m_db);
+        QStringList unequal;
+        if (query.exec(QStringLiteral("PRAGMA main.table_info(%1)").arg(table))) {
+            while (query.next()) {
+                // IS NOT compares text and blobs byte for byte; typeof tells 1 from 1.0.
+                const QString column = query.value(1).toString();
+                unequal << QStringLiteral("m.\"%1\" IS NOT c.\"%1\" OR typeof(m.\"%1\") IS NOT typeof(c.\"%1\")")
+                               .arg(column);
+            }
+        }
+        if (unequal.isEmpty())
+            continue;
+        const QString copy = QStringLiteral("walk_%1").arg(table);
+        if (!query.exec(QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM main.%2").arg(copy, table))
+            || !query.exec(QStringLiteral("CREATE INDEX temp.%1_id ON %1 (ID)").arg(copy))) {
+            m_setupFailure = query.lastError().text();
+            return;
+        }
+        // Every row still there and equal, none added, none doubled.
+        differences << QStringLiteral("abs((SELECT count(*) FROM main.%1) - (SELECT count(*) FROM temp.%2))"
+                                      " + (SELECT count(*) - count(DISTINCT ID) FROM main.%1)"
+                                      " + (SELECT count(*) FROM main.%1 m LEFT JOIN temp.%2 c ON c.ID = m.ID"
+                                      " WHERE c.rowid IS NULL OR %3)")
+                           .arg(table, copy, unequal.join(QStringLiteral(" OR ")));
+    }
+    m_keyCheck = QStringLiteral("SELECT ") + differences.join(QStringLiteral(" + "));
+}
+
+// The number of rows of the key tables that differ from the copy; -1 on an error.
+int Walker::changedKeyRows()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(m_keyCheck) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+void Walker::readModel()
+{
+    for (int exam = 1; exam <= 3; ++exam) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("SELECT ID, correctanswer1, correctanswer2, correctanswer3, correctanswer4"
+                                       " FROM exam%1")
+                            .arg(exam)))
+            continue;
+        QHash<qint64, Choices> &table = m_expected[exam];
+        while (query.next())
+            table.insert(query.value(0).toLongLong(), {query.value(1).toInt(), query.value(2).toInt(),
+                                                       query.value(3).toInt(), query.value(4).toInt()});
+        if (query.exec(QStringLiteral("SELECT ID FROM exam%1%1 ORDER BY ID").arg(exam))) {
+            while (query.next())
+                m_keyIds[exam].append(query.value(0).toLongLong());
+        }
+    }
+}
+
+void Walker::log(const QString &line)
+{
+    static const bool verbose = qEnvironmentVariableIsSet("VEXTOR_WALK_VERBOSE");
+    if (verbose)
+        qInfo().noquote() << line;
+    m_log.append(line);
+    if (m_log.size() > 200)
+        m_log.erase(m_log.begin(), m_log.begin() + 100);
+}
+
+QString Walker::lastActions(int count) const
+{
+    return m_log.mid(qMax(0, int(m_log.size()) - count)).join(QLatin1Char('\n'));
+}
+
+// The top-level widgets of the program's windows, by name, so that the walk does not
+// depend on the order in which the toolkit keeps them.
+QList<QWidget *> Walker::forms(bool visibleOnly) const
+{
+    QList<QWidget *> result;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        Window *window = m_app->app().windows().instance(widget->objectName());
+        if (window && window->form() == widget && (!visibleOnly || widget->isVisible()))
+            result.append(widget);
+    }
+    std::sort(result.begin(), result.end(),
+              [](QWidget *a, QWidget *b) { return a->objectName() < b->objectName(); });
+    return result;
+}
+
+QString Walker::randomName()
+{
+    static const QString names[] = {
+        QStringLiteral("Ann Lee"),
+        QString(),                                   // Cancel
+        QStringLiteral(""),                          // OK on an emptied line
+        QStringLiteral("Name1"),                     // OK on the default
+        QStringLiteral("<b>Bold</b> & <i>co</i>"),   // markup stays text
+        QStringLiteral("Zoë Ünal-Łukasz"),
+        QString(120, QLatin1Char('W')),
+    };
+    return names[std::uniform_int_distribution<int>(0, std::size(names) - 1)(m_random)];
+}
+
+void Walker::addButtonActions(QList<Action> &list, bool checks)
+{
+    for (QWidget *form : forms(true)) {
+        for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
+            // What a user can press: on screen, enabled, and taking mouse clicks.
+            if (!button->isVisible() || !button->isEnabled()
+                || button->testAttribute(Qt::WA_TransparentForMouseEvents)
+                || bool(qobject_cast<QCheckBox *>(button)) != checks || insideButtonOrMenu(button->parentWidget()))
+                continue;
+            const QString window = form->objectName();
+            const QString name = button->objectName();
+            QPointer<QAbstractButton> target(button);
+            list.append({QString(), [this, window, name, target, form]() -> QString {
+                             QString what = QStringLiteral("click %1.%2").arg(window, name);
+                             ProgramState &state = m_app->app().state();
+                             if (window == QLatin1String("Form3") && name == QLatin1String("CmdExit")) {
+                                 m_exitRun = true;
+                                 m_exitExamCode = state.ExamCode;
+                             }
+                             // A tick on the exam window: the model learns it first.
+                             static const QRegularExpression check(QStringLiteral("^Check([1-4])$"));
+                             const auto match = check.match(name);
+                             if (form == m_examForm && match.hasMatch()) {
+                                 auto *text1 = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
+                                 const QString id = text1 ? text1->text() : QString();
+                                 if (!id.isEmpty() && m_expected[m_examOfForm].contains(id.toLongLong())) {
+                                     int &choice = m_expected[m_examOfForm][id.toLongLong()][match.captured(1).toInt() - 1];
+                                     choice = choice ? 0 : 1;
+                                     m_modelChanged = true;
+                                     what += QStringLiteral(" (exam%1 ID %2 -> %3)").arg(m_examOfForm).arg(id).arg(choice);
+                                 }
+                             }
+                             if (target)
+                                 target->click();
+                             return what;
+                         }});
+        }
+    }
+}
+
+Walker::Action Walker::tickBurst()
+{
+    return {QString(), [this]() -> QString {
+                QList<QPointer<QTimer>> timers;
+                for (QWidget *form : forms(false)) {
+                    for (QTimer *timer : form->findChildren<QTimer *>(QStringLiteral("Timer1"))) {
+                        if (timer->isActive())
+                            timers.append(timer);
+                    }
+                }
+                qint64 toEnd = 0;
+                if (auto *exam = m_app->app().windows().find<Form211>(QStringLiteral("Form211"));
+                    exam && exam->isLoaded())
+                    toEnd = qint64(m_profile.examMinutes) * 60 - exam->elapsedSeconds();
+                std::uniform_int_distribution<int> pick(0, 99);
+                const int kind = pick(m_random);
+                qint64 seconds;
+                if (kind < 50)
+                    seconds = std::uniform_int_distribution<int>(1, 3)(m_random);
+                else if (kind < 80 || toEnd <= 0)
+                    seconds = std::uniform_int_distribution<int>(1, 90)(m_random);
+                else if (kind < 90)
+                    seconds = toEnd;  // to the very end of the countdown
+                else
+                    seconds = std::uniform_int_distribution<qint64>(1, toEnd)(m_random);
+                // A second passes for every clock at once, hidden windows' clocks too.
+                for (qint64 s = 0; s < seconds; ++s) {
+                    for (const QPointer<QTimer> &timer : std::as_const(timers)) {
+                        if (timer && timer->isActive())
+                            QMetaObject::invokeMethod(timer.data(), "timeout");
+                    }
+                }
+                return QStringLiteral("%1 s of clock ticks").arg(seconds);
+            }};
+}
+
+QList<Walker::Action> Walker::actions(Kind kind)
+{
+    QList<Action> list;
+    switch (kind) {
+    case Kind::Menu:
+        for (QWidget *form : forms(true)) {
+            for (QMenuBar *bar : form->findChildren<QMenuBar *>()) {
+                for (QAction *menu : bar->actions()) {
+                    if (!menu->menu() || !menu->isEnabled() || !menu->isVisible())
+                        continue;
+                    for (QAction *item : menu->menu()->actions()) {
+                        if (item->isSeparator() || !item->isEnabled() || !item->isVisible())
+                            continue;
+                        QPointer<QAction> target(item);
+                        const QString what = QStringLiteral("menu %1.%2").arg(form->objectName(), item->objectName());
+                        list.append({what, [target, what] {
+                                         if (target)
+                                             target->trigger();
+                                         return what;
+                                     }});
+                    }
+                }
+            }
+        }
+        break;
+    case Kind::Button:
+    case Kind::Check:
+        addButtonActions(list, kind == Kind::Check);
+        break;
+    case Kind::ClickLabel:
+        for (QWidget *form : forms(true)) {
+            QList<QWidget *> clickable;
+            for (ClickLabel *label : form->findChildren<ClickLabel *>())
+                clickable.append(label);
+            for (HyperLink *link : form->findChildren<HyperLink *>())
+                clickable.append(link);
+            for (QWidget *widget : clickable) {
+                if (!widget->isVisible() || !widget->isEnabled())
+                    continue;
+                QPointer<QWidget> target(widget);
+                const QString what = QStringLiteral("click %1.%2").arg(form->objectName(), widget->objectName());
+                list.append({what, [target, what] {
+                                 if (target)
+                                     sendClick(target, target->rect().center());
+                                 return what;
+                             }});
+            }
+        }
+        break;
+    case Kind::Point:
+        // A click anywhere on a window that is not a button or the menu bar (those have
+        // actions of their own): frames, labels, text boxes, the window itself.
+        for (QWidget *form : forms(true)) {
+            QPointer<QWidget> window(form);
+            list.append({QString(), [this, window]() -> QString {
+                             if (!window)
+                                 return QStringLiteral("click on a window that went");
+                             const QPoint at(std::uniform_int_distribution<int>(0, qMax(0, window->width() - 1))(m_random),
+                                             std::uniform_int_distribution<int>(0, qMax(0, window->height() - 1))(m_random));
+                             QWidget *target = window->childAt(at);
+                             if (!target)
+                                 target = window;
+                             const QString what = QStringLiteral("click %1 at %2,%3 (%4)")
+                                                      .arg(window->objectName())
+                                                      .arg(at.x())
+                                                      .arg(at.y())
+                                                      .arg(target->objectName());
+                             if (insideButtonOrMenu(target))
+                                 return what + QStringLiteral(": a button, left alone");
+                             sendClick(target, target->mapFrom(window, at));
+                             return what;
+                         }});
+        }
+        break;
+    case Kind::Key:
+        for (QWidget *form : forms(true)) {
+            QPointer<QWidget> window(form);
+            list.append({QString(), [this, window]() -> QString {
+                             static const struct
+                             {
+                                 int key;
+                                 const char *text;
+                                 const char *name;
+                             } keys[] = {
+                                 {Qt::Key_A, "a", "a"},           {Qt::Key_Q, "q", "q"},
+                                 {Qt::Key_1, "1", "1"},           {Qt::Key_Space, " ", "Space"},
+                                 {Qt::Key_Return, "\r", "Return"}, {Qt::Key_Escape, "\x1b", "Escape"},
+                                 {Qt::Key_Tab, "\t", "Tab"},      {Qt::Key_Backspace, "\b", "Backspace"},
+                                 {Qt::Key_Down, "", "Down"},      {Qt::Key_F1, "", "F1"},
+                             };
+                             if (!window)
+                                 return QStringLiteral("key on a window that went");
+                             const auto &key = keys[std::uniform_int_distribution<int>(0, std::size(keys) - 1)(m_random)];
+                             // A key on a focused button is a click of it, which the button
+                             // actions do; the key goes to the window then.
+                             QWidget *target = window->focusWidget();
+                             if (!target || !window->isAncestorOf(target) || qobject_cast<QAbstractButton *>(target))
+                                 target = window;
+                             const QString what = QStringLiteral("key %1 on %2.%3")
+                                                      .arg(QLatin1String(key.name), window->objectName(),
+                                                           target->objectName());
+                             sendKey(target, key.key, QString::fromLatin1(key.text));
+                             return what;
+                         }});
+        }
+        break;
+    case Kind::CloseBox:
+        for (QWidget *form : forms(true)) {
+            if (!hasCloseBox(form))
+                continue;
+            QPointer<QWidget> window(form);
+            const QString name = form->objectName();
+            list.append({QString(), [this, window, name]() -> QString {
+                             if (name == QLatin1String("Form3")) {
+                                 m_exitRun = true;
+                                 m_exitExamCode = m_app->app().state().ExamCode;
+                             }
+                             if (window)
+                                 window->close();
+                             return QStringLiteral("close box of %1").arg(name);
+                         }});
+        }
+        break;
+    case Kind::Ticks:
+        for (QWidget *form : forms(false)) {
+            const auto timers = form->findChildren<QTimer *>(QStringLiteral("Timer1"));
+            if (std::any_of(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); })) {
+                list.append(tickBurst());
+                break;
+            }
+        }
+        break;
+    case Kind::KindCount:
+        break;
+    }
+    return list;
+}
+
+bool Walker::fail(QString *failure, const QString &why)
+{
+    *failure = why;
+    return false;
+}
+
+bool Walker::step(int number, QString *failure)
+{
+    m_step = number;
+    m_asked.clear();
+    m_exitRun = false;
+    FakeDialogs &dialogs = m_app->dialogs();
+    const qsizetype promptsBefore = dialogs.prompts.size();
+    const QString name = randomName();
+    dialogs.promptAnswers = {name};
+
+    // How often each kind of action is picked, among the kinds the windows offer now.
+    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10};
+    QList<Action> offered[int(Kind::KindCount)];
+    int total = 0;
+    for (int k = 0; k < int(Kind::KindCount); ++k) {
+        offered[k] = actions(Kind(k));
+        if (!offered[k].isEmpty())
+            total += weights[k];
+    }
+    if (total == 0)
+        return fail(failure, QStringLiteral("the user has nothing to do: no window offers an action"));
+    int pick = std::uniform_int_distribution<int>(0, total - 1)(m_random);
+    int kind = 0;
+    for (; kind < int(Kind::KindCount); ++kind) {
+        if (offered[kind].isEmpty())
+            continue;
+        if (pick < weights[kind])
+            break;
+        pick -= weights[kind];
+    }
+    const QList<Action> &choices = offered[kind];
+    const Action &action = choices.at(std::uniform_int_distribution<int>(0, choices.size() - 1)(m_random));
+
+    const QString what = action.run();
+    log(QStringLiteral("#%1 %2").arg(number).arg(what));
+    if (dialogs.prompts.size() > promptsBefore)
+        log(QStringLiteral("    name prompt answered %1").arg(name.isNull() ? QStringLiteral("Cancel")
+                                                                            : QLatin1Char('"') + name + QLatin1Char('"')));
+    for (const Asked &asked : std::as_const(m_asked))
+        log(QStringLiteral("    message \"%1\" [%2] answered %3")
+                .arg(shortText(asked.text), buttonNames(asked.offered), buttonNames(asked.answer)));
+    dialogs.promptAnswers.clear();
+    // What the event loop would deliver now, except the clocks, which only the walk
+    // moves: posted events, then the windows that went.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    return check(failure);
+}
+
+bool Walker::check(QString *failure)
+{
+    // Every message box was answered, with a button it offered, under a title.
+    for (const Asked &asked : std::as_const(m_asked)) {
+        if (asked.offered == QMessageBox::NoButton)
+            return fail(failure, QStringLiteral("a message box offered no button: ") + asked.text);
+        if (asked.title.isEmpty())
+            return fail(failure, QStringLiteral("a message box without a title: ") + asked.text);
+        for (const char *text : failureTexts) {
+            if (asked.text.contains(QLatin1String(text)))
+                return fail(failure, QStringLiteral("the shipped files gave an error: ") + asked.text);
+        }
+    }
+    if (!m_app->dialogs().answers.isEmpty())
+        return fail(failure, QStringLiteral("a message box is still waiting for its answer"));
+
+    if (m_app->ended) {
+        const bool quit = std::any_of(m_asked.begin(), m_asked.end(), [](const Asked &a) {
+            return a.text == quitQuestion && a.answer == QMessageBox::Yes;
+        });
+        if (!quit)
+            return fail(failure, QStringLiteral("the program ended without the Quit question answered Yes"));
+        if (!forms(true).isEmpty())
+            return fail(failure, QStringLiteral("the program ended and left a window on screen"));
+        if (!checkDatabase(failure))
+            return false;
+        log(QStringLiteral("    the program ended; started again"));
+        startProgram();
+        return check(failure);
+    }
+
+    // Exit clears the choices of the exam it ends.
+    if (m_exitRun && m_exitExamCode >= 1 && m_exitExamCode <= 3) {
+        for (Choices &choices : m_expected[m_profile.examFor(m_exitExamCode)])
+            choices = {0, 0, 0, 0};
+        m_modelChanged = true;
+        log(QStringLiteral("    Exit clears exam%1").arg(m_profile.examFor(m_exitExamCode)));
+    }
+    return checkDatabase(failure) && checkWindows(failure);
+}
+
+bool Walker::checkDatabase(QString *failure)
+{
+    QSqlQuery query(m_db);
+    // Nothing written since the last full look, and the walk expects nothing new: the
+    // file is as it was then.
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return fail(failure, query.lastError().text());
+    const qint64 version = query.value(0).toLongLong();
+    if (version == m_checkedVersion && !m_modelChanged)
+        return true;
+    m_drawn.clear();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM showans")) || !query.next())
+        return fail(failure, QStringLiteral("showans: ") + query.lastError().text());
+    if (query.value(0).toInt() > 1)
+        return fail(failure, QStringLiteral("showans holds %1 rows").arg(query.value(0).toInt()));
+    if (!query.exec(QStringLiteral("SELECT count(*) - count(DISTINCT ID) FROM tblRandom")) || !query.next())
+        return fail(failure, QStringLiteral("tblRandom: ") + query.lastError().text());
+    if (query.value(0).toInt() != 0)
+        return fail(failure, QStringLiteral("tblRandom holds an ID twice"));
+    query.finish();
+
+    const int changed = changedKeyRows();
+    if (changed != 0)
+        return fail(failure, changed < 0 ? QStringLiteral("the key tables cannot be read: ") + m_db.lastError().text()
+                                         : QStringLiteral("%1 rows of the key tables changed").arg(changed));
+
+    for (auto table = m_expected.cbegin(); table != m_expected.cend(); ++table) {
+        if (!query.exec(QStringLiteral("SELECT ID, correctanswer1, correctanswer2, correctanswer3, correctanswer4"
+                                       " FROM exam%1")
+                            .arg(table.key())))
+            return fail(failure, query.lastError().text());
+        int rows = 0;
+        while (query.next()) {
+            ++rows;
+            const qint64 id = query.value(0).toLongLong();
+            const Choices expected = table->value(id, {-1, -1, -1, -1});
+            for (int n = 0; n < 4; ++n) {
+                const QVariant value = query.value(n + 1);
+                if (value.typeId() != QMetaType::LongLong || (value.toInt() != 0 && value.toInt() != 1))
+                    return fail(failure, QStringLiteral("exam%1 ID %2 choice %3 holds %4")
+                                             .arg(table.key())
+                                             .arg(id)
+                                             .arg(n + 1)
+                                             .arg(value.toString()));
+                if (value.toInt() != expected[n])
+                    return fail(failure, QStringLiteral("exam%1 ID %2 choice %3 holds %4, the walk ticked %5")
+                                             .arg(table.key())
+                                             .arg(id)
+                                             .arg(n + 1)
+                                             .arg(value.toInt())
+                                             .arg(expected[n]));
+            }
+        }
+        if (rows != table->size())
+            return fail(failure, QStringLiteral("exam%1 holds %2 rows instead of %3").arg(table.key()).arg(rows).arg(table->size()));
+    }
+
+    if (!query.exec(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no")))
+        return fail(failure, query.lastError().text());
+    while (query.next())
+        m_drawn.append(query.value(0).toLongLong());
+    m_checkedVersion = version;
+    m_modelChanged = false;
+    return true;
+}
+
+bool Walker::checkWindows(QString *failure)
+{
+    Application &app = m_app->app();
+    Windows &windows = app.windows();
+    const ProgramState &state = app.state();
+
+    if (forms(true).isEmpty())
+        return fail(failure, QStringLiteral("no window is on screen"));
+
+    if (m_exitRun) {
+        for (const char *name : {"Form211", "Form3", "Form41", "Form42", "Form43", "Form2C"}) {
+            if (windows.instance(QString::fromLatin1(name)))
+                return fail(failure, QStringLiteral("%1 is still there after Exit").arg(QLatin1String(name)));
+        }
+        if (state.ExamCode != 0 || state.QuestionNumber != 0 || state.WrongAnswerCode != 0)
+            return fail(failure, QStringLiteral("Exit left ExamCode %1, QuestionNumber %2, WrongAnswerCode %3")
+                                     .arg(state.ExamCode)
+                                     .arg(state.QuestionNumber)
+                                     .arg(state.WrongAnswerCode));
+        if (!windows.isVisible(QStringLiteral("Form1")))
+            return fail(failure, QStringLiteral("Exit did not bring the main window back"));
+        m_exitRun = false;
+    }
+
+    if (windows.isVisible(QStringLiteral("Form211")) && windows.isVisible(QStringLiteral("Form3")))
+        return fail(failure, QStringLiteral("the exam window and the score sheet are both on screen"));
+
+    // The exam window: the question on screen is a drawn one, at the position its number
+    // says, with the choices the walk ticked.
+    Window *exam = windows.instance(QStringLiteral("Form211"));
+    QWidget *examForm = exam ? exam->form() : nullptr;
+    if (examForm != m_examForm) {
+        m_examForm = examForm;
+        if (examForm)
+            m_examOfForm = m_profile.examFor(state.ExamCode);
+    }
+    if (examForm) {
+        const QString id = examForm->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const qsizetype position = m_drawn.indexOf(id.toLongLong()) + 1;
+        if (id.isEmpty() || position == 0)
+            return fail(failure, QStringLiteral("the exam window shows ID \"%1\", not a drawn question").arg(id));
+        if (position != state.QuestionNumber)
+            return fail(failure, QStringLiteral("the exam window shows question %1 of the draw as number %2")
+                                     .arg(position)
+                                     .arg(state.QuestionNumber));
+        const QString shown = examForm->findChild<QLabel *>(QStringLiteral("LblRec_Count"))->text();
+        if (shown != QString::number(state.QuestionNumber))
+            return fail(failure, QStringLiteral("the exam window says question %1, QuestionNumber is %2")
+                                     .arg(shown)
+                                     .arg(state.QuestionNumber));
+        const Choices expected = m_expected[m_examOfForm].value(id.toLongLong(), {-1, -1, -1, -1});
+        for (int n = 0; n < 4; ++n) {
+            auto *box = examForm->findChild<QCheckBox *>(QStringLiteral("Check%1").arg(n + 1));
+            if (int(box->isChecked()) != expected[n])
+                return fail(failure, QStringLiteral("the exam window shows choice %1 of ID %2 as %3, the walk ticked %4")
+                                         .arg(n + 1)
+                                         .arg(id)
+                                         .arg(int(box->isChecked()))
+                                         .arg(expected[n]));
+        }
+    }
+
+    // The Show Answer window shows the question handed over through showans.
+    if (Window *showAnswer = windows.instance(QStringLiteral("Form5")); showAnswer && showAnswer->form()) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("SELECT id FROM showans")))
+            return fail(failure, query.lastError().text());
+        const QString handed = query.next() ? query.value(0).toString() : QString();
+        const QString shown = showAnswer->form()->findChild<QLineEdit *>(QStringLiteral("text2_1"))->text();
+        if (shown != handed)
+            return fail(failure, QStringLiteral("Show Answer shows ID %1, showans names %2").arg(shown, handed));
+    }
+
+    // A review window's counter is the position of its question in the key table.
+    for (int k = 1; k <= 3; ++k) {
+        auto *review = windows.find<ReviewWindow>(QStringLiteral("Form1%1").arg(k));
+        if (!review || !review->form())
+            continue;
+        const QString id = review->form()->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const int position = int(m_keyIds.value(k).indexOf(id.toLongLong())) + 1;
+        const QString shown =
+            review->form()->findChild<QLabel *>(QStringLiteral("LblRec_Count%1%1").arg(k))->text();
+        if (position == 0 || review->counter() != position || shown != QString::number(position))
+            return fail(failure, QStringLiteral("review %1 shows ID %2, question %3 of the key table, as number %4 (%5)")
+                                     .arg(k)
+                                     .arg(id)
+                                     .arg(position)
+                                     .arg(review->counter())
+                                     .arg(shown));
+    }
+
+    // The exhibit viewer is on screen only with an image.
+    if (Window *viewer = windows.instance(QStringLiteral("Form2C")); viewer && viewer->isVisible()) {
+        auto *picture = viewer->form()->findChild<QLabel *>(QStringLiteral("Picture1"));
+        if (!picture || picture->pixmap().isNull())
+            return fail(failure, QStringLiteral("the exhibit viewer is on screen without an image"));
+    }
+    return true;
+}
