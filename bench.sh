@@ -8,7 +8,7 @@ source scripts/common.sh
 
 # Google Benchmark for the in-process figures; Xvfb, openbox and xdpyinfo (in the common
 # list) for the start-up runs under X.
-vextor_install_packages "${VEXTOR_PACKAGES[@]}" libbenchmark-dev
+vextor_install libbenchmark-dev
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVEXTOR_BENCHMARKS=ON >/dev/null
 cmake --build build-release --parallel "$(nproc)" --target bench-run

@@ -30,14 +30,9 @@ vextor_as_root() {
 
 # vextor_install [PACKAGE...]: the program's packages and those named, where missing.
 vextor_install() {
-    vextor_install_packages "${VEXTOR_PACKAGES[@]}" "$@"
-}
-
-# Installs those of the packages named that are missing.
-vextor_install_packages() {
     local missing=()
     local package
-    for package in "$@"; do
+    for package in "${VEXTOR_PACKAGES[@]}" "$@"; do
         if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) != "install ok installed" ]]; then
             missing+=("$package")
         fi

@@ -47,13 +47,7 @@ public:
         return QSqlQueryModel::data(index, role);
     }
 
-    QVariant value(int row, const QString &name) const
-    {
-        const auto written = m_written.constFind(key(row, record().indexOf(name)));
-        if (written != m_written.constEnd())
-            return *written;
-        return record(row).value(name);
-    }
+    QVariant value(int row, const QString &name) const { return data(index(row, record().indexOf(name))); }
 
     // The database now holds `value` in this cell: running the whole statement again to
     // read it back would cost a fetch of every row for each tick.
@@ -213,9 +207,8 @@ void DataView::writeChoice(const QString &field, bool checked)
     m_row = qMin(row, m_model->rowCount() - 1);
     applyBindings();
     showCurrent();
-    const store::DatabaseError error{m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
-    m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(error.message()), QMessageBox::Ok,
-                          QMessageBox::Warning);
+    m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(databaseError(reason).message()),
+                          QMessageBox::Ok, QMessageBox::Warning);
 }
 
 bool DataView::hasBoundFields(const QSqlRecord &record) const
@@ -227,10 +220,14 @@ bool DataView::hasBoundFields(const QSqlRecord &record) const
     return true;
 }
 
+store::DatabaseError DataView::databaseError(const QString &reason) const
+{
+    return {m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
+}
+
 void DataView::reportFailure(const QString &reason)
 {
-    store::DatabaseError error{m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
-    m_owner.app().reportDatabaseError(error);
+    m_owner.app().reportDatabaseError(databaseError(reason));
 }
 
 int DataView::recordCount() const

@@ -15,6 +15,10 @@ class QWidget;
 class ViewModel;
 class Window;
 
+namespace store {
+struct DatabaseError;
+}
+
 // A window's invisible binding of controls to the current row of a record source (an
 // SQL text). It has its own connection to the edition's database for as long as it
 // lives; its window deletes it on unload. Rows are fetched whole, so the view holds no
@@ -64,6 +68,7 @@ private:
     bool ensureConnection();
     bool applyBindings();
     bool hasBoundFields(const QSqlRecord &record) const;
+    store::DatabaseError databaseError(const QString &reason) const;
     void showCurrent();
     void clearControls();
     void writeChoice(const QString &field, bool checked);

@@ -18,11 +18,6 @@ void setBusyTimeout(int milliseconds)
     busyTimeoutMs = qMax(0, milliseconds);
 }
 
-int busyTimeout()
-{
-    return busyTimeoutMs;
-}
-
 QString DatabaseError::message() const
 {
     return QStringLiteral("The question database \"%1\" could not be used.\n\n"

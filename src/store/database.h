@@ -55,7 +55,6 @@ private:
 // "database is locked": 5000 ms unless set. Applies to connections opened afterwards.
 // Tests that hold a lock on purpose lower it, so as not to wait.
 void setBusyTimeout(int milliseconds);
-int busyTimeout();
 
 // A name no other connection in this process has, built from `purpose`.
 QString uniqueConnectionName(const QString &purpose);
