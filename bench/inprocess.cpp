@@ -8,14 +8,15 @@
 #include "application.h"
 #include "dataview.h"
 #include "dbbuild.h"
-#include "dialog.h"
-#include "form211.h"
+#include "notice.h"
+#include "examwindow.h"
 #include "testsupport.h"
 
 #include "database.h"
 #include "draw.h"
 #include "randomsource.h"
 #include "statements.h"
+#include "names.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -181,7 +182,7 @@ public:
         : m_bank(bank)
         , m_t(bank.profile, bank.folder)
     {
-        TestApp::registerAll(m_t.app());
+        registerWindows(m_t.app());
         m_t->start();
         settle();
     }
@@ -201,10 +202,10 @@ public:
         state.ExamCode = 1;
         state.CandidateName = QStringLiteral("Bench");
         state.QuestionNumber = 0;
-        windows().show(QStringLiteral("Dialog"));
-        return windows().find<Dialog>(QStringLiteral("Dialog"));
+        windows().show(names::Dialog);
+        return windows().find<Dialog>(names::Dialog);
     }
-    Form211 *exam() { return windows().find<Form211>(QStringLiteral("Form211")); }
+    Form211 *exam() { return windows().find<Form211>(names::Form211); }
     Form211 *startExam()
     {
         openNotice()->OKButton_Click();
@@ -213,20 +214,20 @@ public:
     }
     void leaveExam()
     {
-        windows().discard(QStringLiteral("Form3"));
-        windows().discard(QStringLiteral("Form211"));
-        windows().discard(QStringLiteral("Dialog"));
+        windows().discard(names::Form3);
+        windows().discard(names::Form211);
+        windows().discard(names::Dialog);
         m_t->state().QuestionNumber = 0;
         settle();
     }
 
     template<class T = QAbstractButton>
-    T *control(const char *window, const QString &name)
+    T *control(const QString &window, const QString &name)
     {
-        Window *w = windows().instance(QString::fromLatin1(window));
+        Window *w = windows().instance(window);
         T *found = w && w->form() ? w->form()->findChild<T *>(name) : nullptr;
         if (!found)
-            fail(QStringLiteral("no control %1 on %2").arg(name, QLatin1String(window)));
+            fail(QStringLiteral("no control %1 on %2").arg(name, window));
         return found;
     }
 
@@ -245,7 +246,7 @@ void ExamStart(benchmark::State &bench, Bank *bank)
         watch.start();
         notice->OKButton_Click();
         watch.stop(bench);
-        if (!session.exam() || session.control<QWidget>("Form211", QStringLiteral("text2_0"))
+        if (!session.exam() || session.control<QWidget>(names::Form211, QStringLiteral("text2_0"))
                                    ->property("plainText").toString().isEmpty())
             fail(QStringLiteral("the exam window shows no question"));
         session.leaveExam();
@@ -261,8 +262,8 @@ void Move(benchmark::State &bench, Bank *bank, bool forward)
     Session session(*bank);
     Form211 *exam = session.startExam();
     auto *view = exam->findChild<DataView *>(QStringLiteral("iis"));
-    auto *tick = session.control("Form211", QStringLiteral("Check1"));
-    auto *move = session.control("Form211", forward ? QStringLiteral("CmdNextQ") : QStringLiteral("cmdPrevQ"));
+    auto *tick = session.control(names::Form211, QStringLiteral("Check1"));
+    auto *move = session.control(names::Form211, forward ? QStringLiteral("CmdNextQ") : QStringLiteral("cmdPrevQ"));
     ProgramState &state = session.app().state();
     const int last = view->recordCount();
     auto rewind = [&] {
@@ -297,7 +298,7 @@ void Draw(benchmark::State &bench, Bank *bank)
 {
     Session session(*bank);  // works in the bank's folder
     StandardRandomSource random(11);
-    store::Connection connection(QStringLiteral("bench-draw"), bank->profile.databaseFile);
+    store::Connection connection(QStringLiteral("bench-draw"), {bank->folder, bank->profile.databaseFile});
     if (!connection.isOpen())
         fail(connection.error().message());
     Stopwatch watch;
@@ -317,7 +318,7 @@ void Scoring(benchmark::State &bench, Bank *bank)
 {
     Session session(*bank);
     {
-        store::Connection connection(QStringLiteral("bench-answers"), bank->profile.databaseFile);
+        store::Connection connection(QStringLiteral("bench-answers"), {bank->folder, bank->profile.databaseFile});
         QSqlDatabase &db = connection.database();
         // Whatever the key, a question answered with the key's own first choice reversed is
         // wrong; a question answered with the key is right.
@@ -332,15 +333,15 @@ void Scoring(benchmark::State &bench, Bank *bank)
     Stopwatch watch;
     for (auto _ : bench) {
         watch.start();
-        session.windows().show(QStringLiteral("Form3"));
+        session.windows().show(names::Form3);
         watch.stop(bench);
-        if (session.control<QWidget>("Form3", QStringLiteral("lblScoreObtained"))->property("text").toString()
+        if (session.control<QWidget>(names::Form3, QStringLiteral("lblScoreObtained"))->property("text").toString()
             == QStringLiteral("ScoreObtained"))
             fail(QStringLiteral("the score sheet shows no score"));
         session.leaveExam();
         session.app().state().ExamCode = 1;
     }
-    store::Connection connection(QStringLiteral("bench-reset"), bank->profile.databaseFile);
+    store::Connection connection(QStringLiteral("bench-reset"), {bank->folder, bank->profile.databaseFile});
     run(connection.database(), store::sql::reset(1));
     watch.report(bench, bank->questions);
 }

@@ -9,11 +9,12 @@
 // Exits 0 when the exam ran as a candidate would see it, 1 otherwise.
 
 #include "application.h"
-#include "form1.h"
-#include "form211.h"
+#include "mainwindow.h"
+#include "examwindow.h"
 #include "testsupport.h"
 #include "ui.h"
 #include "wronganswerwindow.h"
+#include "names.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,12 +44,12 @@ public:
     {
     }
 
-    QWidget *control(const char *window, const QString &name)
+    QWidget *control(const QString &window, const QString &name)
     {
-        Window *w = m_t->windows().instance(QString::fromLatin1(window));
+        Window *w = m_t->windows().instance(window);
         return w && w->form() ? w->form()->findChild<QWidget *>(name) : nullptr;
     }
-    void click(const char *window, const QString &name)
+    void click(const QString &window, const QString &name)
     {
         auto *button = qobject_cast<QAbstractButton *>(control(window, name));
         check(button, "a button is missing");
@@ -56,7 +57,7 @@ public:
             button->click();
         paint();
     }
-    bool visible(const char *window) { return m_t->windows().isVisible(QString::fromLatin1(window)); }
+    bool visible(const QString &window) { return m_t->windows().isVisible(window); }
     // Opens the exhibit of `picture` when it shows one, and returns from the viewer.
     void openExhibit(QWidget *picture)
     {
@@ -64,8 +65,8 @@ public:
             return;
         QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
         paint();
-        check(visible("Form2C"), "the exhibit viewer did not open");
-        click("Form2C", QStringLiteral("Command1"));
+        check(visible(names::Form2C), "the exhibit viewer did not open");
+        click(names::Form2C, QStringLiteral("Command1"));
     }
     static void paint()
     {
@@ -93,45 +94,45 @@ int main(int argc, char *argv[])
 
     const EditionProfile &profile = fullEdition();
     TestApp t(profile, QString::fromLocal8Bit(argv[1]));
-    TestApp::registerAll(t.app());
+    registerWindows(t.app());
     t->start();
     Exam exam(t);
     Exam::paint();
 
     t.dialogs().promptAnswers = {QStringLiteral("Bench Candidate")};
-    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub1"))->trigger();
+    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub1"))->trigger();
     Exam::paint();
-    exam.click("frmSplash", QStringLiteral("Command1"));
-    exam.click("Dialog", QStringLiteral("OKButton"));
-    check(exam.visible("Form211"), "the exam window did not open");
+    exam.click(names::frmSplash, QStringLiteral("Command1"));
+    exam.click(names::Dialog, QStringLiteral("OKButton"));
+    check(exam.visible(names::Form211), "the exam window did not open");
 
     // The first answer everywhere, the second as well on every fifth question: some right,
     // some wrong.
     for (int i = 0; i < profile.examLength && !failed; ++i) {
-        exam.click("Form211", QStringLiteral("Check1"));
+        exam.click(names::Form211, QStringLiteral("Check1"));
         if (i % 5 == 0)
-            exam.click("Form211", QStringLiteral("Check2"));
-        exam.openExhibit(exam.control("Form211", QStringLiteral("Picture1")));
-        exam.click("Form211", QStringLiteral("CmdNextQ"));
+            exam.click(names::Form211, QStringLiteral("Check2"));
+        exam.openExhibit(exam.control(names::Form211, QStringLiteral("Picture1")));
+        exam.click(names::Form211, QStringLiteral("CmdNextQ"));
     }
-    exam.click("Form211", QStringLiteral("cmdEndExam"));
-    check(exam.visible("Form3"), "the score sheet did not open");
+    exam.click(names::Form211, QStringLiteral("cmdEndExam"));
+    check(exam.visible(names::Form3), "the score sheet did not open");
 
-    exam.click("Form3", QStringLiteral("CmdAnswers"));
-    auto *wrong = t->windows().find<WrongAnswerWindow>(QStringLiteral("Form41"));
+    exam.click(names::Form3, QStringLiteral("CmdAnswers"));
+    auto *wrong = t->windows().find<WrongAnswerWindow>(names::wrongAnswerWindow(1));
     check(wrong && wrong->view() && wrong->view()->recordCount() > 0, "no wrong answers to page through");
     if (wrong && wrong->view()) {
         for (int i = 0; i < wrong->view()->recordCount() && !failed; ++i) {
-            exam.openExhibit(exam.control("Form41", QStringLiteral("Picture1")));
+            exam.openExhibit(exam.control(names::wrongAnswerWindow(1), QStringLiteral("Picture1")));
             wrong->cmdNextQ_Click();
             Exam::paint();
         }
         wrong->cmdScoreRep_Click();
         Exam::paint();
     }
-    check(exam.visible("Form3"), "Score Report did not lead back to the score sheet");
-    exam.click("Form3", QStringLiteral("CmdExit"));
-    check(exam.visible("Form1"), "Exit did not lead back to the main window");
+    check(exam.visible(names::Form3), "Score Report did not lead back to the score sheet");
+    exam.click(names::Form3, QStringLiteral("CmdExit"));
+    check(exam.visible(names::Form1), "Exit did not lead back to the main window");
     check(t.dialogs().messages.isEmpty(), "a message box was shown");
     return failed ? 1 : 0;
 }

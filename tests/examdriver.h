@@ -5,10 +5,11 @@
 // candidate makes.
 
 #include "application.h"
-#include "form1.h"
-#include "form211.h"
+#include "mainwindow.h"
+#include "examwindow.h"
 #include "testsupport.h"
 #include "window.h"
+#include "names.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,7 +32,7 @@ public:
         db.setTestInformation({QStringLiteral("QELN test exam"), QStringLiteral("A. Author"), QStringLiteral("2026"),
                                QStringLiteral("What the exam covers."), QStringLiteral("No warranty."),
                                QString::number(profile.examLength)});
-        TestApp::registerAll(t.app());
+        registerWindows(t.app());
         t->start();
     }
 
@@ -40,25 +41,25 @@ public:
     TestApp t;
 
     Windows &windows() { return t->windows(); }
-    bool visible(const char *window) { return windows().isVisible(QString::fromLatin1(window)); }
-    bool loaded(const char *window) { return windows().isLoaded(QString::fromLatin1(window)); }
+    bool visible(const QString &window) { return windows().isVisible(window); }
+    bool loaded(const QString &window) { return windows().isLoaded(window); }
 
     template<class T = QWidget>
-    T *control(const char *window, const char *name)
+    T *control(const QString &window, const char *name)
     {
-        Window *w = windows().instance(QString::fromLatin1(window));
+        Window *w = windows().instance(window);
         if (!w || !w->form())
             return nullptr;
         return w->form()->findChild<T *>(QString::fromLatin1(name));
     }
-    QString text(const char *window, const char *name)
+    QString text(const QString &window, const char *name)
     {
         QWidget *c = control(window, name);
         return c ? c->property(qobject_cast<QLineEdit *>(c) || qobject_cast<QLabel *>(c) ? "text" : "plainText")
                        .toString()
                  : QString();
     }
-    void click(const char *window, const char *button)
+    void click(const QString &window, const char *button)
     {
         auto *b = control<QAbstractButton>(window, button);
         QVERIFY2(b, button);
@@ -69,24 +70,24 @@ public:
     void chooseExam(int k, const QString &name = QStringLiteral("Ann Lee"))
     {
         t.dialogs().promptAnswers = {name};
-        t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub%1").arg(k))->trigger();
+        t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(k))->trigger();
     }
     // The whole start sequence: menu, prompt, "&Next >>", OK.
     Form211 *startExam(int k, const QString &name = QStringLiteral("Ann Lee"))
     {
         chooseExam(k, name);
-        click("frmSplash", "Command1");
-        click("Dialog", "OKButton");
+        click(names::frmSplash, "Command1");
+        click(names::Dialog, "OKButton");
         return exam();
     }
-    Form211 *exam() { return windows().find<Form211>(QStringLiteral("Form211")); }
+    Form211 *exam() { return windows().find<Form211>(names::Form211); }
 
-    qint64 currentId() { return text("Form211", "Text1").toLongLong(); }
+    qint64 currentId() { return text(names::Form211, "Text1").toLongLong(); }
     // Ticks the boxes of `choices` on the current question.
     void answer(const TestDatabase::Choices &choices)
     {
         for (int i = 0; i < 4; ++i) {
-            auto *box = control<QAbstractButton>("Form211", QStringLiteral("Check%1").arg(i + 1).toLatin1());
+            auto *box = control<QAbstractButton>(names::Form211, QStringLiteral("Check%1").arg(i + 1).toLatin1());
             if (box->isChecked() != bool(choices[i]))
                 box->click();
         }

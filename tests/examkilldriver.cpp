@@ -7,8 +7,9 @@
 //
 // Usage: vextor-examkilldriver FOLDER full|demo EXAM
 
-#include "form1.h"
-#include "form211.h"
+#include "mainwindow.h"
+#include "examwindow.h"
+#include "names.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -48,24 +49,24 @@ int main(int argc, char **argv)
 
     TestApp t(profile, args.at(1));
     Application &app = t.app();
-    TestApp::registerAll(app);
+    registerWindows(app);
     QTextStream out(stdout);
     t.dialogs().onMessage = [&out](const FakeDialogs::Message &m) {
         out << "message " << QString(m.text).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
     };
     app.start();
     t.dialogs().promptAnswers = {QStringLiteral("Kim Doe")};
-    app.windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub%1").arg(examNumber))->trigger();
-    click(app, QStringLiteral("frmSplash"), QStringLiteral("Command1"));
-    click(app, QStringLiteral("Dialog"), QStringLiteral("OKButton"));
-    Form211 *exam = app.windows().find<Form211>(QStringLiteral("Form211"));
+    app.windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(examNumber))->trigger();
+    click(app, names::frmSplash, QStringLiteral("Command1"));
+    click(app, names::Dialog, QStringLiteral("OKButton"));
+    Form211 *exam = app.windows().find<Form211>(names::Form211);
     if (!exam || !exam->isVisible()) {
         out << "no exam window" << Qt::endl;
         return 1;
     }
     out << "ready" << Qt::endl;
 
-    const QString form211 = QStringLiteral("Form211");
+    const QString form211 = names::Form211;
     auto *id = qobject_cast<QLineEdit *>(control(app, form211, QStringLiteral("Text1")));
     QTextStream in(stdin);
     int question = 1;

@@ -4,9 +4,12 @@
 // every part registered, stand-ins for the exam window and the score sheet, and exhibit
 // images made on the spot.
 
-#include "exhibit.h"
+#include "exhibitcontrol.h"
+#include "exhibitfile.h"
+#include "exhibitnavigation.h"
 #include "testsupport.h"
 #include "window.h"
+#include "names.h"
 
 #include <QColor>
 #include <QDir>
@@ -33,10 +36,9 @@ struct Exams
              demo ? TestDatabase::demoTables() : QStringList{})
         , t(demo ? demoEdition() : fullEdition(), db.folder())
     {
-        TestApp::registerAll(t.app());
-        for (const char *name : {"Form211", "Form3"}) {
-            const QString window = QString::fromLatin1(name);
-            int &loads = window == QLatin1String("Form3") ? scoreSheetLoads : examWindowLoads;
+        registerWindows(t.app());
+        for (const QString &window : {names::Form211, names::Form3}) {
+            int &loads = window == names::Form3 ? scoreSheetLoads : examWindowLoads;
             t->windows().add(window, [window, &loads](Application &a) { return new StandIn(a, window, &loads); });
         }
         t->start();

@@ -1,10 +1,13 @@
 #include "clock.h"
 #include "dataview.h"
 #include "examdriver.h"
-#include "exhibit.h"
-#include "form5.h"
-#include "frmsplash.h"
+#include "exhibitcontrol.h"
+#include "exhibitfile.h"
+#include "exhibitnavigation.h"
+#include "showanswer.h"
+#include "examinfo.h"
 #include "statements.h"
+#include "names.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using Choices = TestDatabase::Choices;
 
 class TestExam : public QObject
@@ -23,8 +28,8 @@ class TestExam : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void formatClock_data();
-    void formatClock();
+    void drawRefusalIsShown();
+    void demoAlwaysDrawsExamOne();
 
     void splashShowsTheExamRecord();
     void splashKeepsItsDesignTextsWithoutTheTable_data();
@@ -59,81 +64,57 @@ private Q_SLOTS:
     void exhibitControlsOpenTheViewer();
 };
 
-void TestExam::formatClock_data()
-{
-    QTest::addColumn<qint64>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("full exam, first tick") << qint64(4499) << QStringLiteral("01:14:59");
-    QTest::newRow("one hour") << qint64(3600) << QStringLiteral("01:00:00");
-    QTest::newRow("just under an hour") << qint64(3599) << QStringLiteral("00:59:59");
-    QTest::newRow("demo exam, first tick") << qint64(899) << QStringLiteral("00:14:59");
-    QTest::newRow("zero") << qint64(0) << QStringLiteral("00:00:00");
-    QTest::newRow("one minute") << qint64(60) << QStringLiteral("00:01:00");
-    QTest::newRow("16-bit limit") << qint64(32767) << QStringLiteral("09:06:07");
-    QTest::newRow("past the 16-bit limit") << qint64(32768) << QStringLiteral("09:06:08");
-    QTest::newRow("100 hours widen") << qint64(360000) << QStringLiteral("100:00:00");
-    QTest::newRow("past 32-bit seconds") << qint64(4000000000) << QStringLiteral("1111111:06:40");
-    QTest::newRow("negative shows zero") << qint64(-5) << QStringLiteral("00:00:00");
-}
-
-void TestExam::formatClock()
-{
-    QFETCH(qint64, seconds);
-    QFETCH(QString, text);
-    QCOMPARE(FormatClock(seconds), text);
-}
-
 void TestExam::splashShowsTheExamRecord()
 {
     ExamRun run(false);
     run.chooseExam(2);
 
-    QVERIFY(run.visible("frmSplash"));
-    QVERIFY(run.visible("Form1"));  // behind it, not hidden
-    QWidget *form = run.windows().instance(QStringLiteral("frmSplash"))->form();
+    QVERIFY(run.visible(names::frmSplash));
+    QVERIFY(run.visible(names::Form1));  // behind it, not hidden
+    QWidget *form = run.windows().instance(names::frmSplash)->form();
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->size(), QSize(492, 522));
-    QCOMPARE(run.text("frmSplash", "lblVersion"), QStringLiteral("Version 2.5.0"));
-    QCOMPARE(run.text("frmSplash", "lblProductName"), QStringLiteral("QELN test exam"));
-    auto *company = run.control<QLabel>("frmSplash", "lblCompanyProduct");
+    QCOMPARE(run.text(names::frmSplash, "lblVersion"), QStringLiteral("Version 2.5.0"));
+    QCOMPARE(run.text(names::frmSplash, "lblProductName"), QStringLiteral("QELN test exam"));
+    auto *company = run.control<QLabel>(names::frmSplash, "lblCompanyProduct");
     QCOMPARE(company->text(), QStringLiteral("Norvexa"));
     QCOMPARE(company->font().family(), QStringLiteral("Comic Sans MS"));
     QCOMPARE(company->font().pointSizeF(), 18.0);
     QVERIFY(company->font().bold());
-    QVERIFY(!run.control<QLabel>("frmSplash", "imgLogo")->pixmap().isNull());
+    QVERIFY(!run.control<QLabel>(names::frmSplash, "imgLogo")->pixmap().isNull());
 
-    const QStringList expected{"QELN test exam", "A. Author", "2026", "What the exam covers.", "No warranty.", "69"};
+    const QStringList expected{u"QELN test exam"_s, u"A. Author"_s, u"2026"_s, u"What the exam covers."_s, u"No warranty."_s, u"69"_s};
     for (int i = 0; i < 6; ++i) {
         const QByteArray name = "Text" + QByteArray::number(i + 1);
-        QCOMPARE(run.text("frmSplash", name), expected.at(i));
-        QWidget *box = run.control("frmSplash", name);
+        QCOMPARE(run.text(names::frmSplash, name), expected.at(i));
+        QWidget *box = run.control(names::frmSplash, name);
         QVERIFY2(box->property("readOnly").toBool(), name);
     }
-    QVERIFY(qobject_cast<QPlainTextEdit *>(run.control("frmSplash", "Text4")));
-    QVERIFY(qobject_cast<QLineEdit *>(run.control("frmSplash", "Text2")));
+    QVERIFY(qobject_cast<QPlainTextEdit *>(run.control(names::frmSplash, "Text4")));
+    QVERIFY(qobject_cast<QLineEdit *>(run.control(names::frmSplash, "Text2")));
     QVERIFY(run.t.dialogs().messages.isEmpty());
 
     // Next: the notice in front, the information window hidden but still loaded.
-    run.click("frmSplash", "Command1");
-    QVERIFY(run.visible("Dialog"));
-    QVERIFY(!run.visible("frmSplash"));
-    QVERIFY(run.loaded("frmSplash"));
-    QWidget *notice = run.windows().instance(QStringLiteral("Dialog"))->form();
+    run.click(names::frmSplash, "Command1");
+    QVERIFY(run.visible(names::Dialog));
+    QVERIFY(!run.visible(names::frmSplash));
+    QVERIFY(run.loaded(names::frmSplash));
+    QWidget *notice = run.windows().instance(names::Dialog)->form();
     QCOMPARE(notice->windowTitle(), QStringLiteral("Please Note..."));
     QCOMPARE(notice->size(), QSize(402, 213));
-    QCOMPARE(run.text("Dialog", "Label1"), fullEdition().noticeText);
-    QVERIFY(run.control<QLabel>("Dialog", "Label1")->wordWrap());
-    auto *ok = run.control<QPushButton>("Dialog", "OKButton");
-    auto *cancel = run.control<QPushButton>("Dialog", "CancelButton");
+    QCOMPARE(run.text(names::Dialog, "Label1"), fullEdition().noticeText);
+    QVERIFY(run.control<QLabel>(names::Dialog, "Label1")->wordWrap());
+    auto *ok = run.control<QPushButton>(names::Dialog, "OKButton");
+    auto *cancel = run.control<QPushButton>(names::Dialog, "CancelButton");
     QCOMPARE(notice->focusWidget(), ok);
     QCOMPARE(ok->nextInFocusChain(), cancel);
     // No default button: Enter presses only the button that has the focus.
     QVERIFY(!ok->isDefault() && !cancel->isDefault());
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_Return);
-    QVERIFY(run.visible("Dialog"));
-    QVERIFY(run.visible("Form1"));
-    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(run.visible(names::Dialog));
+    QVERIFY(run.visible(names::Form1));
+    QVERIFY(!run.loaded(names::Form211));
 }
 
 void TestExam::splashKeepsItsDesignTextsWithoutTheTable_data()
@@ -144,7 +125,7 @@ void TestExam::splashKeepsItsDesignTextsWithoutTheTable_data()
     QTest::newRow("no database file") << QStringLiteral("elsewhere.mdb") << QStringList()
                                       << QStringLiteral("does not exist");
     QTest::newRow("no Test Information table")
-        << QStringLiteral("qeln09.mdb") << QStringList{"exam1", "exam11", "tblRandom", "showans"}
+        << QStringLiteral("qeln09.mdb") << QStringList{u"exam1"_s, u"exam11"_s, u"tblRandom"_s, u"showans"_s}
         << QStringLiteral("Test Information");
 }
 
@@ -155,22 +136,22 @@ void TestExam::splashKeepsItsDesignTextsWithoutTheTable()
     QFETCH(QString, reason);
     TestDatabase db(fileName, tables);
     TestApp t(fullEdition(), db.folder());
-    TestApp::registerAll(t.app());
+    registerWindows(t.app());
     t->start();
-    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub1"))->trigger();
+    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub1"))->trigger();
 
     QCOMPARE(t.dialogs().messages.size(), 1);
     QVERIFY2(t.dialogs().messages.first().text.contains(reason), qPrintable(t.dialogs().messages.first().text));
-    QWidget *form = t->windows().instance(QStringLiteral("frmSplash"))->form();
-    const QStringList design{"Exam Name", "Author Name", "Copy Right Date", "Test Description", "Test Disclaimer",
-                             "Number Of Questions"};
+    QWidget *form = t->windows().instance(names::frmSplash)->form();
+    const QStringList design{u"Exam Name"_s, u"Author Name"_s, u"Copy Right Date"_s, u"Test Description"_s, u"Test Disclaimer"_s,
+                             u"Number Of Questions"_s};
     for (int i = 0; i < 6; ++i) {
         QWidget *box = form->findChild<QWidget *>(QStringLiteral("Text%1").arg(i + 1));
         const QString shown = box->property(qobject_cast<QLineEdit *>(box) ? "text" : "plainText").toString();
         QCOMPARE(shown, design.at(i));
     }
     form->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-    QVERIFY(t->windows().isVisible(QStringLiteral("Dialog")));
+    QVERIFY(t->windows().isVisible(names::Dialog));
 }
 
 void TestExam::splashClosesOnAKeyOrAFrameClick_data()
@@ -193,28 +174,28 @@ void TestExam::splashClosesOnAKeyOrAFrameClick()
     run.chooseExam(3, QStringLiteral("Bo"));
 
     if (action == QLatin1String("key a"))
-        QTest::keyClick(run.control("frmSplash", "Text2"), Qt::Key_A);
+        QTest::keyClick(run.control(names::frmSplash, "Text2"), Qt::Key_A);
     else if (action == QLatin1String("key escape"))
-        QTest::keyClick(run.control("frmSplash", "Text4"), Qt::Key_Escape);
+        QTest::keyClick(run.control(names::frmSplash, "Text4"), Qt::Key_Escape);
     else if (action == QLatin1String("key on button"))
-        QTest::keyClick(run.control("frmSplash", "Command1"), Qt::Key_X);
+        QTest::keyClick(run.control(names::frmSplash, "Command1"), Qt::Key_X);
     else if (action == QLatin1String("key tab"))
-        QTest::keyClick(run.control("frmSplash", "Text1"), Qt::Key_Tab);
+        QTest::keyClick(run.control(names::frmSplash, "Text1"), Qt::Key_Tab);
     else if (action == QLatin1String("click frame"))
-        QTest::mouseClick(run.control("frmSplash", "Frame1"), Qt::LeftButton, {}, QPoint(400, 180));
+        QTest::mouseClick(run.control(names::frmSplash, "Frame1"), Qt::LeftButton, {}, QPoint(400, 180));
     else
-        QTest::mouseClick(run.control("frmSplash", "imgLogo"), Qt::LeftButton, {}, QPoint(40, 40));
+        QTest::mouseClick(run.control(names::frmSplash, "imgLogo"), Qt::LeftButton, {}, QPoint(40, 40));
 
-    QCOMPARE(run.loaded("frmSplash"), !closes);
-    QVERIFY(!run.loaded("Dialog"));
-    QVERIFY(run.visible("Form1"));
+    QCOMPARE(run.loaded(names::frmSplash), !closes);
+    QVERIFY(!run.loaded(names::Dialog));
+    QVERIFY(run.visible(names::Form1));
     QCOMPARE(run.t->state().ExamCode, 3);
     QCOMPARE(run.t->state().CandidateName, QStringLiteral("Bo"));
     if (closes) {
         // The next start loads it afresh.
         run.chooseExam(1);
-        QVERIFY(run.visible("frmSplash"));
-        QCOMPARE(run.text("frmSplash", "Text1"), QStringLiteral("QELN test exam"));
+        QVERIFY(run.visible(names::frmSplash));
+        QCOMPARE(run.text(names::frmSplash, "Text1"), QStringLiteral("QELN test exam"));
     }
 }
 
@@ -236,16 +217,16 @@ void TestExam::noticeOpensTheExamOnlyWhenOffered()
     QFETCH(bool, opens);
     ExamRun run(demo);
     run.chooseExam(1);
-    run.click("frmSplash", "Command1");
+    run.click(names::frmSplash, "Command1");
     run.t->state().ExamCode = examCode;
 
-    run.click("Dialog", "OKButton");
+    run.click(names::Dialog, "OKButton");
 
-    QCOMPARE(run.visible("Form211"), opens);
-    QCOMPARE(run.visible("Dialog"), !opens);
-    QCOMPARE(run.visible("Form1"), !opens);
-    QVERIFY(!run.visible("frmSplash"));
-    QVERIFY(run.loaded("frmSplash"));
+    QCOMPARE(run.visible(names::Form211), opens);
+    QCOMPARE(run.visible(names::Dialog), !opens);
+    QCOMPARE(run.visible(names::Form1), !opens);
+    QVERIFY(!run.visible(names::frmSplash));
+    QVERIFY(run.loaded(names::frmSplash));
     QCOMPARE(run.db.count(QStringLiteral("tblRandom")), opens ? run.profile.examLength : 0);
 }
 
@@ -253,29 +234,29 @@ void TestExam::noticeCancelAndCloseBox()
 {
     ExamRun run(false);
     run.chooseExam(1);
-    run.click("frmSplash", "Command1");
-    Window *notice = run.windows().instance(QStringLiteral("Dialog"));
+    run.click(names::frmSplash, "Command1");
+    Window *notice = run.windows().instance(names::Dialog);
 
-    run.click("Dialog", "CancelButton");
-    QVERIFY(run.visible("Form1"));
-    QVERIFY(run.visible("Dialog"));  // left open behind the main window
+    run.click(names::Dialog, "CancelButton");
+    QVERIFY(run.visible(names::Form1));
+    QVERIFY(run.visible(names::Dialog));  // left open behind the main window
     QCOMPARE(run.t->state().ExamCode, 1);
 
     // Another exam: the same notice comes to the front, and OK opens the new choice.
     run.chooseExam(3);
-    QVERIFY(run.visible("frmSplash"));
-    run.click("frmSplash", "Command1");
-    QCOMPARE(run.windows().instance(QStringLiteral("Dialog")), notice);
-    run.click("Dialog", "OKButton");
-    QVERIFY(run.visible("Form211"));
-    QCOMPARE(run.windows().instance(QStringLiteral("Form211"))->form()->windowTitle(), QStringLiteral("Exam #3"));
+    QVERIFY(run.visible(names::frmSplash));
+    run.click(names::frmSplash, "Command1");
+    QCOMPARE(run.windows().instance(names::Dialog), notice);
+    run.click(names::Dialog, "OKButton");
+    QVERIFY(run.visible(names::Form211));
+    QCOMPARE(run.windows().instance(names::Form211)->form()->windowTitle(), QStringLiteral("Exam #3"));
 
     ExamRun second(false);
     second.chooseExam(1);
-    second.click("frmSplash", "Command1");
-    second.windows().instance(QStringLiteral("Dialog"))->form()->close();
-    QVERIFY(!second.loaded("Dialog"));
-    QVERIFY(second.visible("Form1"));
+    second.click(names::frmSplash, "Command1");
+    second.windows().instance(names::Dialog)->form()->close();
+    QVERIFY(!second.loaded(names::Dialog));
+    QVERIFY(second.visible(names::Form1));
 }
 
 void TestExam::examWindowLoads_data()
@@ -302,10 +283,10 @@ void TestExam::examWindowLoads()
     QCOMPARE(form->windowTitle(), caption);
     QVERIFY(form->windowState() & Qt::WindowMaximized);
     QCOMPARE(form->palette().color(QPalette::Window), QColor(224, 224, 224));
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("1"));
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
     QCOMPARE(run.t->state().QuestionNumber, 1);
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("ClockDisplay"));
-    QCOMPARE(run.text("Form211", "LblPause"), QStringLiteral("Pause Timer"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("ClockDisplay"));
+    QCOMPARE(run.text(names::Form211, "LblPause"), QStringLiteral("Pause Timer"));
     auto *timer = form->findChild<QTimer *>(QStringLiteral("Timer1"));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
@@ -315,19 +296,19 @@ void TestExam::examWindowLoads()
     QCOMPARE(drawn.size(), run.profile.examLength);
     QCOMPARE(run.currentId(), drawn.first());
     QCOMPARE(w->examLoadStatement(), store::sql::examLoad(exam));
-    QCOMPARE(run.text("Form211", "text2_0"), QStringLiteral("exam%1 question %2").arg(exam).arg(drawn.first()));
-    QCOMPARE(run.text("Form211", "text2_5"), QStringLiteral("exam%1 q%2 answer 4").arg(exam).arg(drawn.first()));
+    QCOMPARE(run.text(names::Form211, "text2_0"), QStringLiteral("exam%1 question %2").arg(exam).arg(drawn.first()));
+    QCOMPARE(run.text(names::Form211, "text2_5"), QStringLiteral("exam%1 q%2 answer 4").arg(exam).arg(drawn.first()));
     for (const char *name : {"text2_0", "text2_1", "text2_2", "text2_4", "text2_5"}) {
-        auto *box = run.control<QPlainTextEdit>("Form211", name);
+        auto *box = run.control<QPlainTextEdit>(names::Form211, name);
         QVERIFY2(box && box->isReadOnly(), name);
         QCOMPARE(box->font().family(), QStringLiteral("Courier New"));
     }
-    QVERIFY(!run.control("Form211", "text2_3"));
-    QVERIFY(run.control<QLineEdit>("Form211", "Text1")->isReadOnly());
-    QCOMPARE(run.control("Form211", "Picture1")->geometry(), picture);
-    QVERIFY(!run.control("Form211", "Picture1")->isVisible());
-    QCOMPARE(run.control("Form211", "CmdNextQ")->geometry(), QRect(328, 512, 177, 33));
-    QVERIFY(!run.visible("Form1") && !run.visible("frmSplash") && !run.visible("Dialog"));
+    QVERIFY(!run.control(names::Form211, "text2_3"));
+    QVERIFY(run.control<QLineEdit>(names::Form211, "Text1")->isReadOnly());
+    QCOMPARE(run.control(names::Form211, "Picture1")->geometry(), picture);
+    QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
+    QCOMPARE(run.control(names::Form211, "CmdNextQ")->geometry(), QRect(328, 512, 177, 33));
+    QVERIFY(!run.visible(names::Form1) && !run.visible(names::frmSplash) && !run.visible(names::Dialog));
 }
 
 void TestExam::previousAndNextStopAtTheEnds()
@@ -337,21 +318,21 @@ void TestExam::previousAndNextStopAtTheEnds()
     Form211 *w = run.exam();
     const QList<qint64> drawn = run.drawnIds();
 
-    run.click("Form211", "cmdPrevQ");
+    run.click(names::Form211, "cmdPrevQ");
     QCOMPARE(run.currentId(), drawn.first());
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("1"));
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
 
     for (int n = 2; n <= 20; ++n) {
         w->CmdNextQ_Click();
         QCOMPARE(run.currentId(), drawn.at(n - 1));
         QCOMPARE(run.t->state().QuestionNumber, n);
     }
-    run.click("Form211", "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
     QCOMPARE(run.currentId(), drawn.last());
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("20"));
-    run.click("Form211", "cmdPrevQ");
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("20"));
+    run.click(names::Form211, "cmdPrevQ");
     QCOMPARE(run.currentId(), drawn.at(18));
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("19"));
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("19"));
 }
 
 void TestExam::exhibitFollowsTheQuestionFromTheFirst()
@@ -359,7 +340,7 @@ void TestExam::exhibitFollowsTheQuestionFromTheFirst()
     ExamRun run(false, 0);
     for (int id = 1; id <= 69; ++id) {
         const QVariant diagram = id % 3 == 0 ? QVariant(QStringLiteral("pics/q%1.png").arg(id))
-                                 : id % 3 == 1 ? QVariant(QString(""))
+                                 : id % 3 == 1 ? QVariant(QString(u""_s))
                                                : QVariant();
         run.db.addQuestion(1, id, {1, 0, 0, 0}, {0, 0, 0, 0}, diagram);
     }
@@ -367,9 +348,9 @@ void TestExam::exhibitFollowsTheQuestionFromTheFirst()
     for (int n = 0; n < 6; ++n) {
         const qint64 id = run.currentId();
         const bool exhibit = id % 3 == 0;
-        QCOMPARE(run.control("Form211", "Picture1")->isVisible(), exhibit);
+        QCOMPARE(run.control(names::Form211, "Picture1")->isVisible(), exhibit);
         QCOMPARE(run.t->state().ExhibitPath, exhibit ? QStringLiteral("pics/q%1.png").arg(id) : QString());
-        run.click("Form211", "CmdNextQ");
+        run.click(names::Form211, "CmdNextQ");
     }
 }
 
@@ -377,24 +358,24 @@ void TestExam::ticksAreWrittenTheMomentTheyAreMade()
 {
     ExamRun run(false);
     run.startExam(2);
-    run.click("Form211", "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
     const qint64 id = run.currentId();
 
-    run.click("Form211", "Check2");
-    run.click("Form211", "Check4");
+    run.click(names::Form211, "Check2");
+    run.click(names::Form211, "Check4");
     // In the database before any move, and the window stays on the question.
     QCOMPARE(run.db.choices(QStringLiteral("exam2"), id), (Choices{0, 1, 0, 1}));
     QCOMPARE(run.currentId(), id);
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("2"));
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("2"));
 
-    run.click("Form211", "Check4");
+    run.click(names::Form211, "Check4");
     QCOMPARE(run.db.choices(QStringLiteral("exam2"), id), (Choices{0, 1, 0, 0}));
     QCOMPARE(run.db.choices(QStringLiteral("exam22"), id), (Choices{1, 0, 0, 0}));
 
-    run.click("Form211", "CmdNextQ");
-    QVERIFY(!run.control<QCheckBox>("Form211", "Check2")->isChecked());
-    run.click("Form211", "cmdPrevQ");
-    QVERIFY(run.control<QCheckBox>("Form211", "Check2")->isChecked());
+    run.click(names::Form211, "CmdNextQ");
+    QVERIFY(!run.control<QCheckBox>(names::Form211, "Check2")->isChecked());
+    run.click(names::Form211, "cmdPrevQ");
+    QVERIFY(run.control<QCheckBox>(names::Form211, "Check2")->isChecked());
     QVERIFY(run.t.dialogs().messages.isEmpty());
 }
 
@@ -410,23 +391,23 @@ void TestExam::endExamOpensTheScoreSheet()
     QFETCH(bool, closeBox);
     ExamRun run(false);
     Form211 *w = run.startExam(1);
-    run.click("Form211", "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
     run.answer({1, 0, 0, 0});
     QPointer<QTimer> timer = w->form()->findChild<QTimer *>(QStringLiteral("Timer1"));
 
     if (closeBox)
         w->form()->close();
     else
-        run.click("Form211", "cmdEndExam");
+        run.click(names::Form211, "cmdEndExam");
 
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
     QVERIFY(!timer || !timer->isActive());
-    QCOMPARE(run.windows().instance(QStringLiteral("Form211")), w);  // kept until Exit
+    QCOMPARE(run.windows().instance(names::Form211), w);  // kept until Exit
     QCOMPARE(run.t->state().QuestionNumber, 2);
-    QVERIFY(!run.visible("Form1"));
+    QVERIFY(!run.visible(names::Form1));
     // The tick on the question on screen counted.
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("14/1000"));
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("14/1000"));
 }
 
 void TestExam::refusedDrawStillEnds()
@@ -437,20 +418,20 @@ void TestExam::refusedDrawStillEnds()
     QCOMPARE(run.t.dialogs().texts(),
              QStringList{QStringLiteral("Request is greated than the total number of records.")});
     QVERIFY(w->isVisible());
-    QCOMPARE(run.text("Form211", "text2_0"), QString());
-    run.click("Form211", "CmdNextQ");
-    run.click("Form211", "cmdPrevQ");
-    run.click("Form211", "Check1");
-    run.click("Form211", "Command1");
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("1"));
-    QVERIFY(!run.control("Form211", "Picture1")->isVisible());
+    QCOMPARE(run.text(names::Form211, "text2_0"), QString());
+    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, "cmdPrevQ");
+    run.click(names::Form211, "Check1");
+    run.click(names::Form211, "Command1");
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
+    QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
     QVERIFY(w->isVisible());
     QCOMPARE(run.db.count(QStringLiteral("showans")), 0);
 
     for (int s = 0; s < 4500; ++s)
         w->Timer1_Timer();
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
     QCOMPARE(run.t.dialogs().messages.size(), 1);
 }
 
@@ -465,10 +446,10 @@ void TestExam::timeUpWhileTheDrawMessageIsOpen()
 
     run.startExam(1);
 
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
-    QVERIFY(!run.visible("Form1") && !run.visible("Dialog") && !run.visible("frmSplash"));
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("50/1000"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
+    QVERIFY(!run.visible(names::Form1) && !run.visible(names::Dialog) && !run.visible(names::frmSplash));
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("50/1000"));
 }
 
 void TestExam::countdown_data()
@@ -489,27 +470,27 @@ void TestExam::countdown()
     Form211 *w = run.startExam(1);
 
     w->Timer1_Timer();
-    QCOMPARE(run.text("Form211", "lblClock"), first);
+    QCOMPARE(run.text(names::Form211, "lblClock"), first);
     QCOMPARE(run.t->state().ExamMinutes, allowed / 60);
     for (int s = 2; s < allowed; ++s)
         w->Timer1_Timer();
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("00:00:01"));
-    QVERIFY(run.loaded("Form211"));
-    QVERIFY(!run.loaded("Form3"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("00:00:01"));
+    QVERIFY(run.loaded(names::Form211));
+    QVERIFY(!run.loaded(names::Form3));
 
-    QLabel *clock = run.control<QLabel>("Form211", "lblClock");
+    QLabel *clock = run.control<QLabel>(names::Form211, "lblClock");
     w->Timer1_Timer();
     QCOMPARE(clock->text(), QStringLiteral("00:00:00"));
     QCOMPARE(w->elapsedSeconds(), qint64(allowed));
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
 
     // Ended once: later ticks reach a window that is no longer loaded.
-    Window *sheet = run.windows().instance(QStringLiteral("Form3"));
-    run.windows().hide(QStringLiteral("Form3"));
+    Window *sheet = run.windows().instance(names::Form3);
+    run.windows().hide(names::Form3);
     w->Timer1_Timer();
-    QVERIFY(!run.visible("Form3"));
-    QCOMPARE(run.windows().instance(QStringLiteral("Form3")), sheet);
+    QVERIFY(!run.visible(names::Form3));
+    QCOMPARE(run.windows().instance(names::Form3), sheet);
     QCOMPARE(w->elapsedSeconds(), qint64(allowed));
 }
 
@@ -519,34 +500,34 @@ void TestExam::pauseFreezesTheCountdown()
     Form211 *w = run.startExam(1);
     for (int s = 0; s < 10; ++s)
         w->Timer1_Timer();
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("01:14:50"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:50"));
     auto *timer = w->form()->findChild<QTimer *>(QStringLiteral("Timer1"));
-    QLabel *pause = run.control<QLabel>("Form211", "LblPause");
+    QLabel *pause = run.control<QLabel>(names::Form211, "LblPause");
     QCOMPARE(pause->frameShape(), QFrame::Box);
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Restart Timer"));
     QVERIFY(!timer->isActive());
     w->Timer1_Timer();  // no tick comes while paused
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("01:14:50"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:50"));
     QCOMPARE(w->elapsedSeconds(), qint64(10));
 
     // Still usable while paused.
-    run.click("Form211", "CmdNextQ");
-    run.click("Form211", "Check3");
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("2"));
+    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, "Check3");
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("2"));
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), run.currentId()), (Choices{0, 0, 1, 0}));
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Pause Timer"));
     QVERIFY(timer->isActive());
     w->Timer1_Timer();
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("01:14:49"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:49"));
 
     // End Exam ends a paused exam too.
     QTest::mouseClick(pause, Qt::LeftButton);
-    run.click("Form211", "cmdEndExam");
-    QVERIFY(run.visible("Form3"));
+    run.click(names::Form211, "cmdEndExam");
+    QVERIFY(run.visible(names::Form3));
 }
 
 void TestExam::showAnswerRoundTrip_data()
@@ -563,67 +544,67 @@ void TestExam::showAnswerRoundTrip()
     const int exam = demo ? 1 : 2;
     run.db.exec(QStringLiteral("UPDATE exam%1%1 SET question = 'key ' || ID").arg(exam));
     Form211 *w = run.startExam(exam);
-    run.click("Form211", "CmdNextQ");
-    run.click("Form211", "CmdNextQ");
-    run.click("Form211", "Check3");
+    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, "Check3");
     const qint64 id = run.currentId();
     for (int s = 0; s < 5; ++s)
         w->Timer1_Timer();
 
-    run.click("Form211", "Command1");
+    run.click(names::Form211, "Command1");
 
-    QVERIFY(run.visible("Form5"));
-    QVERIFY(!run.visible("Form211"));
-    QVERIFY(run.loaded("Form211"));
+    QVERIFY(run.visible(names::Form5));
+    QVERIFY(!run.visible(names::Form211));
+    QVERIFY(run.loaded(names::Form211));
     QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{id});
-    auto *form5 = run.windows().find<Form5>(QStringLiteral("Form5"));
+    auto *form5 = run.windows().find<Form5>(names::Form5);
     QCOMPARE(form5->form()->windowTitle(), run.profile.showAnswerCaption);
-    QCOMPARE(run.text("Form5", "text2_1"), QString::number(id));
-    QVERIFY(!run.control("Form5", "text2_1")->isEnabled());
-    QCOMPARE(run.text("Form5", "text2_0"), QStringLiteral("key %1").arg(id));
-    QCOMPARE(run.text("Form5", "Text3"), QStringLiteral("exam%1 q%2 explanation").arg(exam).arg(id));
+    QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(id));
+    QVERIFY(!run.control(names::Form5, "text2_1")->isEnabled());
+    QCOMPARE(run.text(names::Form5, "text2_0"), QStringLiteral("key %1").arg(id));
+    QCOMPARE(run.text(names::Form5, "Text3"), QStringLiteral("exam%1 q%2 explanation").arg(exam).arg(id));
     // The key's flags, not the candidate's ticks; nothing there takes input.
-    QVERIFY(run.control<QCheckBox>("Form5", "Check1")->isChecked());
-    QVERIFY(!run.control<QCheckBox>("Form5", "Check3")->isChecked());
+    QVERIFY(run.control<QCheckBox>(names::Form5, "Check1")->isChecked());
+    QVERIFY(!run.control<QCheckBox>(names::Form5, "Check3")->isChecked());
     for (const char *name : {"text2_0", "text2_2", "text2_3", "text2_4", "text2_5", "Text3"})
-        QVERIFY2(run.control<QPlainTextEdit>("Form5", name)->isReadOnly(), name);
-    QTest::mouseClick(run.control("Form5", "Check2"), Qt::LeftButton);
-    QVERIFY(!run.control<QCheckBox>("Form5", "Check2")->isChecked());
-    QCOMPARE(run.text("Form5", "lblClock"), QStringLiteral("ClockDisplay"));
+        QVERIFY2(run.control<QPlainTextEdit>(names::Form5, name)->isReadOnly(), name);
+    QTest::mouseClick(run.control(names::Form5, "Check2"), Qt::LeftButton);
+    QVERIFY(!run.control<QCheckBox>(names::Form5, "Check2")->isChecked());
+    QCOMPARE(run.text(names::Form5, "lblClock"), QStringLiteral("ClockDisplay"));
 
     // Both clocks run: the exam's countdown while its window is hidden.
     for (int s = 0; s < 3; ++s) {
         form5->Timer1_Timer();
         w->Timer1_Timer();
     }
-    QCOMPARE(run.text("Form5", "lblClock"), QStringLiteral("00:00:03"));
+    QCOMPARE(run.text(names::Form5, "lblClock"), QStringLiteral("00:00:03"));
 
-    run.click("Form5", "cmdEnd");
+    run.click(names::Form5, "cmdEnd");
 
-    QVERIFY(run.visible("Form211"));
-    QVERIFY(!run.loaded("Form5"));
+    QVERIFY(run.visible(names::Form211));
+    QVERIFY(!run.loaded(names::Form5));
     QCOMPARE(run.currentId(), id);
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("3"));
-    QVERIFY(run.control<QCheckBox>("Form211", "Check3")->isChecked());
-    QCOMPARE(run.text("Form211", "lblClock"), run.profile.isDemo() ? QStringLiteral("00:14:52")
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("3"));
+    QVERIFY(run.control<QCheckBox>(names::Form211, "Check3")->isChecked());
+    QCOMPARE(run.text(names::Form211, "lblClock"), run.profile.isDemo() ? QStringLiteral("00:14:52")
                                                                     : QStringLiteral("01:14:52"));
     QCOMPARE(run.db.choices(QStringLiteral("exam%1%1").arg(exam), id), (Choices{1, 0, 0, 0}));
 
     // A second visit: one showans row, the new question; the clock starts afresh in the
     // full edition and goes on in the demo.
-    run.click("Form211", "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
     const qint64 next = run.currentId();
-    run.click("Form211", "Command1");
+    run.click(names::Form211, "Command1");
     QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{next});
-    QCOMPARE(run.text("Form5", "text2_1"), QString::number(next));
-    form5 = run.windows().find<Form5>(QStringLiteral("Form5"));
+    QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(next));
+    form5 = run.windows().find<Form5>(names::Form5);
     form5->Timer1_Timer();
-    QCOMPARE(run.text("Form5", "lblClock"), demo ? QStringLiteral("00:00:04") : QStringLiteral("00:00:01"));
+    QCOMPARE(run.text(names::Form5, "lblClock"), demo ? QStringLiteral("00:00:04") : QStringLiteral("00:00:01"));
 
     // Its close box returns as well.
     form5->form()->close();
-    QVERIFY(run.visible("Form211"));
-    QVERIFY(!run.loaded("Form5"));
+    QVERIFY(run.visible(names::Form211));
+    QVERIFY(!run.loaded(names::Form5));
     QVERIFY(run.t.dialogs().messages.isEmpty());
 }
 
@@ -631,25 +612,25 @@ void TestExam::showAnswerShowsTheQuestionOnScreenNow()
 {
     ExamRun run(false);
     run.startExam(1);
-    run.click("Form211", "Command1");
+    run.click(names::Form211, "Command1");
     const qint64 first = run.currentId();
-    auto *form5 = run.windows().find<Form5>(QStringLiteral("Form5"));
+    auto *form5 = run.windows().find<Form5>(names::Form5);
     form5->Timer1_Timer();
     // As the exhibit viewer leaves it: Show Answer hidden but loaded, the exam in front.
-    run.windows().hide(QStringLiteral("Form5"));
-    run.windows().show(QStringLiteral("Form211"));
+    run.windows().hide(names::Form5);
+    run.windows().show(names::Form211);
 
-    run.click("Form211", "CmdNextQ");
+    run.click(names::Form211, "CmdNextQ");
     const qint64 second = run.currentId();
     QVERIFY(second != first);
     // What the box shows is not what is handed on: the row is.
-    run.control<QLineEdit>("Form211", "Text1")->setText(QStringLiteral("999"));
-    run.click("Form211", "Command1");
+    run.control<QLineEdit>(names::Form211, "Text1")->setText(QStringLiteral("999"));
+    run.click(names::Form211, "Command1");
 
-    QVERIFY(run.visible("Form5"));
-    QCOMPARE(run.text("Form5", "text2_1"), QString::number(second));
+    QVERIFY(run.visible(names::Form5));
+    QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(second));
     QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{second});
-    QCOMPARE(run.windows().find<Form5>(QStringLiteral("Form5"))->elapsedSeconds(), qint64(0));
+    QCOMPARE(run.windows().find<Form5>(names::Form5)->elapsedSeconds(), qint64(0));
 }
 
 void TestExam::showAnswerFailureKeepsTheExam()
@@ -660,12 +641,12 @@ void TestExam::showAnswerFailureKeepsTheExam()
                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     run.startExam(1);
 
-    run.click("Form211", "Command1");
+    run.click(names::Form211, "Command1");
 
     QCOMPARE(run.t.dialogs().messages.size(), 1);
     QVERIFY(run.t.dialogs().messages.first().text.contains(QStringLiteral("disk I/O error")));
-    QVERIFY(run.visible("Form211"));
-    QVERIFY(!run.loaded("Form5"));
+    QVERIFY(run.visible(names::Form211));
+    QVERIFY(!run.loaded(names::Form5));
     // Nothing half done: the earlier row is still there.
     QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{12345});
 }
@@ -682,7 +663,7 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     QFETCH(bool, demo);
     ExamRun run(demo);
     Form211 *w = run.startExam(1);
-    run.click("Form211", "Command1");
+    run.click(names::Form211, "Command1");
     const QList<qint64> drawn = run.drawnIds();
     const int reseeds = run.t.random().reseedCount();
 
@@ -690,22 +671,22 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     for (int s = 0; s < allowed; ++s)
         w->Timer1_Timer();
 
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
-    QVERIFY(run.visible("Form5"));  // still open beside the sheet
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
+    QVERIFY(run.visible(names::Form5));  // still open beside the sheet
     // Ended once: the sheet is not made again by later ticks.
-    Window *sheet = run.windows().instance(QStringLiteral("Form3"));
-    run.windows().hide(QStringLiteral("Form3"));
+    Window *sheet = run.windows().instance(names::Form3);
+    run.windows().hide(names::Form3);
     for (int s = 0; s < 3; ++s)
         w->Timer1_Timer();
-    QVERIFY(!run.visible("Form3"));
-    QCOMPARE(run.windows().instance(QStringLiteral("Form3")), sheet);
+    QVERIFY(!run.visible(names::Form3));
+    QCOMPARE(run.windows().instance(names::Form3), sheet);
 
-    run.click("Form5", "cmdEnd");
+    run.click(names::Form5, "cmdEnd");
 
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
-    QVERIFY(!run.loaded("Form5"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
+    QVERIFY(!run.loaded(names::Form5));
     QCOMPARE(run.drawnIds(), drawn);
     QCOMPARE(run.t.random().reseedCount(), reseeds);
     QCOMPARE(run.t->state().QuestionNumber, 1);
@@ -715,10 +696,10 @@ void TestExam::exhibitControlsOpenTheViewer_data()
 {
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("window");
-    QTest::newRow("full, exam window") << false << QStringLiteral("Form211");
-    QTest::newRow("full, Show Answer") << false << QStringLiteral("Form5");
-    QTest::newRow("demo, exam window") << true << QStringLiteral("Form211");
-    QTest::newRow("demo, Show Answer") << true << QStringLiteral("Form5");
+    QTest::newRow("full, exam window") << false << names::Form211;
+    QTest::newRow("full, Show Answer") << false << names::Form5;
+    QTest::newRow("demo, exam window") << true << names::Form211;
+    QTest::newRow("demo, Show Answer") << true << names::Form5;
 }
 
 void TestExam::exhibitControlsOpenTheViewer()
@@ -737,41 +718,77 @@ void TestExam::exhibitControlsOpenTheViewer()
     image.fill(Qt::darkCyan);
     for (int id = 2; id <= length; ++id)
         QVERIFY(image.save(run.db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
-    addStandIns(run.windows(), {QStringLiteral("Form2C")});
+    addStandIns(run.windows(), {names::Form2C});
     run.startExam(1);
     while (run.currentId() != 1)
-        run.click("Form211", "CmdNextQ");
-    const QByteArray name = window.toLatin1();
+        run.click(names::Form211, "CmdNextQ");
 
     // Without an exhibit: the exam's picture is hidden, the Show Answer button does nothing.
-    if (window == QLatin1String("Form5")) {
-        run.click("Form211", "Command1");
-        QVERIFY(!run.control("Form5", "Picture1")->isVisible());
-        run.click("Form5", "Picture1");
-        QVERIFY(!run.loaded("Form2C"));
-        QVERIFY(run.visible("Form5"));
-        run.click("Form5", "cmdEnd");
+    if (window == names::Form5) {
+        run.click(names::Form211, "Command1");
+        QVERIFY(!run.control(names::Form5, "Picture1")->isVisible());
+        run.click(names::Form5, "Picture1");
+        QVERIFY(!run.loaded(names::Form2C));
+        QVERIFY(run.visible(names::Form5));
+        run.click(names::Form5, "cmdEnd");
     } else {
-        QVERIFY(!run.control("Form211", "Picture1")->isVisible());
+        QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
     }
 
-    run.click("Form211", run.t->state().QuestionNumber == length ? "cmdPrevQ" : "CmdNextQ");
+    run.click(names::Form211, run.t->state().QuestionNumber == length ? "cmdPrevQ" : "CmdNextQ");
     const qint64 id = run.currentId();
-    if (window == QLatin1String("Form5")) {
-        run.click("Form211", "Command1");
-        QVERIFY(run.control("Form5", "Picture1")->isVisible());
-        run.click("Form5", "Picture1");
+    if (window == names::Form5) {
+        run.click(names::Form211, "Command1");
+        QVERIFY(run.control(names::Form5, "Picture1")->isVisible());
+        run.click(names::Form5, "Picture1");
     } else {
-        QWidget *picture = run.control("Form211", "Picture1");
+        QWidget *picture = run.control(names::Form211, "Picture1");
         QVERIFY(picture->isVisible());
         QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
     }
 
     QCOMPARE(run.t->state().ExhibitPath, QStringLiteral("pics/q%1.png").arg(id));
-    QVERIFY(run.visible("Form2C"));
+    QVERIFY(run.visible(names::Form2C));
     // The full edition hides the caller while the viewer is open.
     QCOMPARE(run.windows().isVisible(window), demo);
-    QVERIFY(run.loaded(name.constData()));
+    QVERIFY(run.loaded(window));
+}
+
+void TestExam::drawRefusalIsShown()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(2, 68);
+    TestApp t(fullEdition(), fixture.folder());
+    t->state().ExamCode = 2;
+
+    Form211(t.app()).DrawRandomQuestions(69);
+
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    const FakeDialogs::Message &m = t.dialogs().messages.first();
+    QCOMPARE(m.text, QStringLiteral("Request is greated than the total number of records."));
+    QCOMPARE(m.title, QStringLiteral("Norvexa"));
+    QCOMPARE(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 0);
+    QCOMPARE(t.random().reseedCount(), 0);
+
+    fixture.addQuestion(2, 100, {0, 1, 0, 0});
+    Form211(t.app()).DrawRandomQuestions(69);
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 69);
+    QCOMPARE(t.dialogs().messages.size(), 1);
+}
+
+void TestExam::demoAlwaysDrawsExamOne()
+{
+    TestDatabase fixture(QStringLiteral("qeln009.mdb"),
+                         TestDatabase::demoTables());
+    fixture.addQuestions(1, 20);
+    TestApp t(demoEdition(), fixture.folder());
+    t->state().ExamCode = 3;
+
+    Form211(t.app()).DrawRandomQuestions(20);
+
+    QVERIFY(t.dialogs().messages.isEmpty());
+    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 20);
 }
 
 QTEST_MAIN(TestExam)

@@ -1,6 +1,7 @@
 // Whole exams through the real windows, from the Exam menu to the score sheet and back.
 
 #include "examdriver.h"
+#include "names.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -52,23 +53,23 @@ void TestExamRun::wholeExam()
     const QList<qint64> firstDraw = run.drawnIds();
     // The first `wrong` questions get a wrong tick, the others the keyed answer.
     for (int n = 1; n <= length; ++n) {
-        QCOMPARE(run.text("Form211", "LblRec_Count"), QString::number(n));
+        QCOMPARE(run.text(names::Form211, "LblRec_Count"), QString::number(n));
         run.answer(n <= wrong ? Choices{0, 1, 0, 0} : Choices{1, 0, 0, 0});
         if (n % 10 == 0)
             w->Timer1_Timer();
         if (n < length)
-            run.click("Form211", "CmdNextQ");
+            run.click(names::Form211, "CmdNextQ");
     }
-    run.click("Form211", "cmdEndExam");
+    run.click(names::Form211, "cmdEndExam");
 
-    QVERIFY(run.visible("Form3"));
-    QCOMPARE(run.text("Form3", "lblCandName"), name.isNull() ? QString() : name);
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), score);
-    QCOMPARE(run.text("Form3", "Label1"), message);
-    QCOMPARE(run.text("Form3", "lblExamDate"), QStringLiteral("12 Dec 2026"));
-    QCOMPARE(run.text("Form3", "lblExamTime"), QStringLiteral("14:30:05"));
+    QVERIFY(run.visible(names::Form3));
+    QCOMPARE(run.text(names::Form3, "lblCandName"), name.isNull() ? QString() : name);
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), score);
+    QCOMPARE(run.text(names::Form3, "Label1"), message);
+    QCOMPARE(run.text(names::Form3, "lblExamDate"), QStringLiteral("12 Dec 2026"));
+    QCOMPARE(run.text(names::Form3, "lblExamTime"), QStringLiteral("14:30:05"));
 
-    run.click("Form3", "CmdExit");
+    run.click(names::Form3, "CmdExit");
 
     const QString table = QStringLiteral("exam%1").arg(exam);
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE correctanswer1 + correctanswer2"
@@ -79,23 +80,23 @@ void TestExamRun::wholeExam()
     QCOMPARE(run.t->state().ExamCode, 0);
     QCOMPARE(run.t->state().QuestionNumber, 0);
     QCOMPARE(run.t->state().WrongAnswerCode, 0);
-    QVERIFY(run.visible("Form1"));
-    QVERIFY(!run.windows().instance(QStringLiteral("Form211")));
-    QVERIFY(!run.windows().instance(QStringLiteral("Form3")));
+    QVERIFY(run.visible(names::Form1));
+    QVERIFY(!run.windows().instance(names::Form211));
+    QVERIFY(!run.windows().instance(names::Form3));
     QVERIFY(run.t.dialogs().messages.isEmpty());
 
     // A second exam of the run: question 1, the full time, a new draw, nothing ticked.
     Form211 *second = run.startExam(exam);
     QVERIFY(second && second != w);
-    QCOMPARE(run.text("Form211", "LblRec_Count"), QStringLiteral("1"));
-    QCOMPARE(run.text("Form211", "lblClock"), QStringLiteral("ClockDisplay"));
+    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("ClockDisplay"));
     QCOMPARE(second->elapsedSeconds(), qint64(0));
     second->Timer1_Timer();
-    QCOMPARE(run.text("Form211", "lblClock"), demo ? QStringLiteral("00:14:59") : QStringLiteral("01:14:59"));
+    QCOMPARE(run.text(names::Form211, "lblClock"), demo ? QStringLiteral("00:14:59") : QStringLiteral("01:14:59"));
     QVERIFY(run.drawnIds() != firstDraw);
     QCOMPARE(run.currentId(), run.drawnIds().first());
     QCOMPARE(run.db.choices(table, run.currentId()), (Choices{0, 0, 0, 0}));
-    QVERIFY(!run.control<QAbstractButton>("Form211", "Check1")->isChecked());
+    QVERIFY(!run.control<QAbstractButton>(names::Form211, "Check1")->isChecked());
 }
 
 QTEST_MAIN(TestExamRun)

@@ -5,8 +5,8 @@
 // the candidate can go on with once the fault is gone.
 
 #include "examdriver.h"
-#include "form211.h"
-#include "form2c.h"
+#include "examwindow.h"
+#include "exhibitviewer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include "database.h"
+#include "names.h"
 
 namespace {
 
@@ -390,8 +391,8 @@ void TestFaults::databaseFaults()
     case Step::ScoreExit:
         exam = run.startExam(1);
         run.answer({0, 1, 0, 0});
-        run.click("Form211", "cmdEndExam");
-        QVERIFY(run.visible("Form3"));
+        run.click(names::Form211, "cmdEndExam");
+        QVERIFY(run.visible(names::Form3));
         break;
     }
     QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
@@ -404,40 +405,40 @@ void TestFaults::databaseFaults()
     switch (step) {
     case Step::ExamMenu:
         run.chooseExam(1);
-        if (run.visible("frmSplash"))
-            run.click("frmSplash", "Command1");
-        if (run.visible("Dialog"))
-            run.click("Dialog", "OKButton");
+        if (run.visible(names::frmSplash))
+            run.click(names::frmSplash, "Command1");
+        if (run.visible(names::Dialog))
+            run.click(names::Dialog, "OKButton");
         break;
     case Step::Tick:
-        run.click("Form211", "Check3");
+        run.click(names::Form211, "Check3");
         // The box shows what the database holds.
-        QVERIFY(!run.control<QAbstractButton>("Form211", "Check3")->isChecked());
+        QVERIFY(!run.control<QAbstractButton>(names::Form211, "Check3")->isChecked());
         QCOMPARE(run.currentId(), shownId);
-        QCOMPARE(run.text("Form211", "text2_0"), QStringLiteral("exam1 question %1").arg(shownId));
+        QCOMPARE(run.text(names::Form211, "text2_0"), QStringLiteral("exam1 question %1").arg(shownId));
         break;
     case Step::ShowAnswer:
-        run.click("Form211", "Command1");
+        run.click(names::Form211, "Command1");
         // Either the exam window stays, or Show Answer opened without its fields; its
         // Return leads back.
-        if (run.visible("Form5"))
-            run.click("Form5", "cmdEnd");
-        QVERIFY(run.visible("Form211"));
+        if (run.visible(names::Form5))
+            run.click(names::Form5, "cmdEnd");
+        QVERIFY(run.visible(names::Form211));
         break;
     case Step::WrongAnswers:
-        run.click("Form3", "CmdAnswers");
-        QVERIFY(!run.visible("Form41"));
-        QVERIFY(run.visible("Form3"));
+        run.click(names::Form3, "CmdAnswers");
+        QVERIFY(!run.visible(names::wrongAnswerWindow(1)));
+        QVERIFY(run.visible(names::Form3));
         break;
     case Step::ScoreExit:
-        run.click("Form3", "CmdExit");
-        QVERIFY(run.visible("Form1"));
-        QVERIFY(!run.loaded("Form211"));
+        run.click(names::Form3, "CmdExit");
+        QVERIFY(run.visible(names::Form1));
+        QVERIFY(!run.loaded(names::Form211));
         break;
     case Step::Review:
-        run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
-        QVERIFY(run.visible("Form1"));
-        QVERIFY(!run.visible("Form11"));
+        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        QVERIFY(run.visible(names::Form1));
+        QVERIFY(!run.visible(names::reviewWindow(1)));
         break;
     }
 
@@ -460,18 +461,18 @@ void TestFaults::databaseFaults()
     switch (step) {
     case Step::ExamMenu:
         // Back to the main window whichever way the windows left open lead.
-        if (run.visible("Form211"))
-            run.click("Form211", "cmdEndExam");
-        if (run.visible("Form3"))
-            run.click("Form3", "CmdExit");
-        if (run.visible("Dialog"))
-            run.click("Dialog", "CancelButton");
-        if (run.loaded("frmSplash"))
-            run.t->windows().unload(QStringLiteral("frmSplash"));
-        QVERIFY(run.visible("Form1"));
+        if (run.visible(names::Form211))
+            run.click(names::Form211, "cmdEndExam");
+        if (run.visible(names::Form3))
+            run.click(names::Form3, "CmdExit");
+        if (run.visible(names::Dialog))
+            run.click(names::Dialog, "CancelButton");
+        if (run.loaded(names::frmSplash))
+            run.t->windows().unload(names::frmSplash);
+        QVERIFY(run.visible(names::Form1));
         dialogs.messages.clear();
         QVERIFY(run.startExam(1));
-        QVERIFY(run.visible("Form211"));
+        QVERIFY(run.visible(names::Form211));
         QVERIFY(run.currentId() > 0);
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
         return;
@@ -480,41 +481,41 @@ void TestFaults::databaseFaults()
         if (!openConnectionsRecover) {
             // SQLite keeps a connection read-only once it has read such a header: a new
             // exam, on new connections, takes the tick.
-            run.click("Form211", "cmdEndExam");
-            run.click("Form3", "CmdExit");
+            run.click(names::Form211, "cmdEndExam");
+            run.click(names::Form3, "CmdExit");
             QVERIFY(run.startExam(1));
             id = run.currentId();
         }
-        run.click("Form211", "Check3");
-        QVERIFY(run.control<QAbstractButton>("Form211", "Check3")->isChecked());
+        run.click(names::Form211, "Check3");
+        QVERIFY(run.control<QAbstractButton>(names::Form211, "Check3")->isChecked());
         QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (TestDatabase::Choices{0, 0, 1, 0}));
         break;
     }
     case Step::ShowAnswer:
-        run.click("Form211", "Command1");
-        QVERIFY(run.visible("Form5"));
-        QCOMPARE(run.text("Form5", "text2_1").toLongLong(), shownId);
+        run.click(names::Form211, "Command1");
+        QVERIFY(run.visible(names::Form5));
+        QCOMPARE(run.text(names::Form5, "text2_1").toLongLong(), shownId);
         break;
     case Step::WrongAnswers:
-        run.click("Form3", "CmdAnswers");
-        QVERIFY(run.visible("Form41"));
-        QVERIFY(!run.text("Form41", "Text1").isEmpty());
+        run.click(names::Form3, "CmdAnswers");
+        QVERIFY(run.visible(names::wrongAnswerWindow(1)));
+        QVERIFY(!run.text(names::wrongAnswerWindow(1), "Text1").isEmpty());
         break;
     case Step::ScoreExit:
         // The answers the failed Exit left behind are still the candidate's; a second
         // exam starts, and its End and Exit clear them.
         QVERIFY(run.startExam(1));
-        run.click("Form211", "cmdEndExam");
-        run.click("Form3", "CmdExit");
+        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form3, "CmdExit");
         QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM exam1 WHERE correctanswer1 + correctanswer2"
                                               " + correctanswer3 + correctanswer4 > 0"))
                      .toInt(),
                  0);
         break;
     case Step::Review:
-        run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
-        QVERIFY(run.visible("Form11"));
-        QCOMPARE(run.text("Form11", "text2_0"), QStringLiteral("exam1 question 1"));
+        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        QVERIFY(run.visible(names::reviewWindow(1)));
+        QCOMPARE(run.text(names::reviewWindow(1), "text2_0"), QStringLiteral("exam1 question 1"));
         break;
     }
     QCOMPARE(dialogs.messages.size(), before);
@@ -536,17 +537,17 @@ void TestFaults::exhibitFaults_data()
     const QString tooLarge = QStringLiteral("too large");
     const QString cannotRead = QStringLiteral("cannot be read");
 
-    QTest::newRow("exam window, missing") << false << "Form211" << QByteArray() << noFile;
-    QTest::newRow("exam window, truncated") << false << "Form211" << truncated << cannotRead;
-    QTest::newRow("exam window, not an image") << false << "Form211" << text << notImage;
-    QTest::newRow("exam window, beyond the allocation limit") << false << "Form211" << huge << tooLarge;
-    QTest::newRow("demo exam window, truncated") << true << "Form211" << truncated << cannotRead;
-    QTest::newRow("show answer, beyond the allocation limit") << false << "Form5" << huge << tooLarge;
-    QTest::newRow("show answer, missing") << true << "Form5" << QByteArray() << noFile;
-    QTest::newRow("wrong answers, truncated") << false << "Form41" << truncated << cannotRead;
-    QTest::newRow("wrong answers, not an image") << true << "Form41" << text << notImage;
-    QTest::newRow("review, beyond the allocation limit") << true << "Form11" << huge << tooLarge;
-    QTest::newRow("review, not an image") << false << "Form11" << text << notImage;
+    QTest::newRow("exam window, missing") << false << names::Form211 << QByteArray() << noFile;
+    QTest::newRow("exam window, truncated") << false << names::Form211 << truncated << cannotRead;
+    QTest::newRow("exam window, not an image") << false << names::Form211 << text << notImage;
+    QTest::newRow("exam window, beyond the allocation limit") << false << names::Form211 << huge << tooLarge;
+    QTest::newRow("demo exam window, truncated") << true << names::Form211 << truncated << cannotRead;
+    QTest::newRow("show answer, beyond the allocation limit") << false << names::Form5 << huge << tooLarge;
+    QTest::newRow("show answer, missing") << true << names::Form5 << QByteArray() << noFile;
+    QTest::newRow("wrong answers, truncated") << false << names::wrongAnswerWindow(1) << truncated << cannotRead;
+    QTest::newRow("wrong answers, not an image") << true << names::wrongAnswerWindow(1) << text << notImage;
+    QTest::newRow("review, beyond the allocation limit") << true << names::reviewWindow(1) << huge << tooLarge;
+    QTest::newRow("review, not an image") << false << names::reviewWindow(1) << text << notImage;
 }
 
 void TestFaults::exhibitFaults()
@@ -570,42 +571,41 @@ void TestFaults::exhibitFaults()
     if (!contents.isNull())
         writeExhibit(contents);
 
-    const QByteArray name = window.toLatin1();
-    if (window == QLatin1String("Form11")) {
-        run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
+    if (window == names::reviewWindow(1)) {
+        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
     } else {
         QVERIFY(run.startExam(1));
-        if (window == QLatin1String("Form5")) {
-            run.click("Form211", "Command1");
-        } else if (window == QLatin1String("Form41")) {
-            run.click("Form211", "cmdEndExam");
-            run.click("Form3", "CmdAnswers");
+        if (window == names::Form5) {
+            run.click(names::Form211, "Command1");
+        } else if (window == names::wrongAnswerWindow(1)) {
+            run.click(names::Form211, "cmdEndExam");
+            run.click(names::Form3, "CmdAnswers");
         }
     }
-    QVERIFY(run.visible(name.constData()));
+    QVERIFY(run.visible(window));
     FakeDialogs &dialogs = run.t.dialogs();
     QVERIFY(dialogs.messages.isEmpty());
 
-    clickControl(run.control(name.constData(), "Picture1"));
+    clickControl(run.control(window, "Picture1"));
 
     QCOMPARE(dialogs.messages.size(), 1);
     const FakeDialogs::Message &message = dialogs.messages.first();
     QVERIFY2(message.text.contains(QLatin1Char('"') + exhibit + QLatin1Char('"')), qPrintable(message.text));
     QVERIFY2(message.text.contains(reason), qPrintable(message.text));
     QCOMPARE(message.title, QStringLiteral("Norvexa"));
-    QVERIFY(!run.loaded("Form2C"));
-    QVERIFY(run.visible(name.constData()));
+    QVERIFY(!run.loaded(names::Form2C));
+    QVERIFY(run.visible(window));
 
     // A good image in its place: the same control opens it, and Return comes back.
     writeExhibit(goodPng());
-    clickControl(run.control(name.constData(), "Picture1"));
+    clickControl(run.control(window, "Picture1"));
     QCOMPARE(dialogs.messages.size(), 1);
-    QVERIFY(run.visible("Form2C"));
-    QCOMPARE(run.windows().find<Form2C>(QStringLiteral("Form2C"))->picture()->pixmap().size(), QSize(64, 48));
-    run.click("Form2C", "Command1");
+    QVERIFY(run.visible(names::Form2C));
+    QCOMPARE(run.windows().find<Form2C>(names::Form2C)->picture()->pixmap().size(), QSize(64, 48));
+    run.click(names::Form2C, "Command1");
     // The full edition's viewer goes back to the exam window for Show Answer.
-    QVERIFY(run.visible(window == QLatin1String("Form5") && !demo ? "Form211" : name.constData()));
-    QVERIFY(!run.visible("Form2C"));
+    QVERIFY(run.visible(window == names::Form5 && !demo ? names::Form211 : window));
+    QVERIFY(!run.visible(names::Form2C));
 }
 
 void TestFaults::noPrinter_data()
@@ -615,9 +615,9 @@ void TestFaults::noPrinter_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("production");  // the reason comes from the production printer
 
-    QTest::newRow("score sheet") << false << "Form3" << "cmdPrint" << false;
-    QTest::newRow("wrong answers") << true << "Form41" << "cmdPrintQ" << false;
-    QTest::newRow("score sheet, production printer with none installed") << true << "Form3" << "cmdPrint" << true;
+    QTest::newRow("score sheet") << false << names::Form3 << "cmdPrint" << false;
+    QTest::newRow("wrong answers") << true << names::wrongAnswerWindow(1) << "cmdPrintQ" << false;
+    QTest::newRow("score sheet, production printer with none installed") << true << names::Form3 << "cmdPrint" << true;
 }
 
 void TestFaults::noPrinter()
@@ -629,11 +629,10 @@ void TestFaults::noPrinter()
 
     ExamRun run(demo);
     QVERIFY(run.startExam(1));
-    run.click("Form211", "cmdEndExam");
-    if (window == QLatin1String("Form41"))
-        run.click("Form3", "CmdAnswers");
-    const QByteArray name = window.toLatin1();
-    QVERIFY(run.visible(name.constData()));
+    run.click(names::Form211, "cmdEndExam");
+    if (window == names::wrongAnswerWindow(1))
+        run.click(names::Form3, "CmdAnswers");
+    QVERIFY(run.visible(window));
 
     if (production) {
         // The test runs with a print server that cannot be reached, so the production
@@ -647,7 +646,7 @@ void TestFaults::noPrinter()
     } else {
         run.t.printer().failure = QStringLiteral("No printer is installed.");
     }
-    run.click(name.constData(), button.toLatin1().constData());
+    run.click(window, button.toLatin1().constData());
 
     FakeDialogs &dialogs = run.t.dialogs();
     QCOMPARE(dialogs.messages.size(), 1);
@@ -655,12 +654,12 @@ void TestFaults::noPrinter()
              QStringLiteral("The window could not be printed.\n\nNo printer is installed."));
     QCOMPARE(dialogs.messages.first().title, QStringLiteral("Norvexa"));
     QVERIFY(run.t.printer().printed.isEmpty());
-    QVERIFY(run.visible(name.constData()));
+    QVERIFY(run.visible(window));
 
     // A printer installed afterwards: the same button prints.
     run.t.printer().failure.clear();
     run.t.printer().passOn.reset();
-    run.click(name.constData(), button.toLatin1().constData());
+    run.click(window, button.toLatin1().constData());
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(run.t.printer().printed.size(), 1);
 }

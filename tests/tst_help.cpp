@@ -1,13 +1,14 @@
 #include "application.h"
-#include "form1.h"
-#include "frmabout.h"
+#include "mainwindow.h"
+#include "aboutbox.h"
 #include "helppages.h"
 #include "helptexts.h"
-#include "helpwindows.h"
+#include "sysinfo.h"
 #include "hyperlink.h"
 #include "sysinfo.h"
 #include "testsupport.h"
 #include "ui.h"
+#include "names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -88,7 +91,7 @@ struct KeyStoreApp
     FakeKeyStore *keys = new FakeKeyStore;
     TestApp t{fullEdition(), folder.path(), 7, std::unique_ptr<KeyStore>(keys)};
 
-    KeyStoreApp() { registerHelpWindows(t.app()); }
+    KeyStoreApp() { registerWindows(t.app()); }
 };
 
 QString withLineFeeds(QString text)
@@ -102,7 +105,7 @@ struct StartedApp : TestApp
     StartedApp(const EditionProfile &profile, const QString &folder)
         : TestApp(profile, folder)
     {
-        registerAll(app());
+        registerWindows(app());
         app().start();
     }
 };
@@ -111,13 +114,13 @@ struct StartedApp : TestApp
 QWidget *openPage(TestApp &t, const QString &window)
 {
     static const QHash<QString, const char *> items = {
-        {QStringLiteral("Form31"), "mnuHelpsubNavigate"},
-        {QStringLiteral("Form32"), "mnuHelpSubCer"},
-        {QStringLiteral("Form33"), "mnuhelpsubmnureadme"},
-        {QStringLiteral("Form34"), "mnuhelpsubmnuorder"},
-        {QStringLiteral("frmAbout"), "mnuHelpsubCertification"},
+        {names::Form31, "mnuHelpsubNavigate"},
+        {names::Form32, "mnuHelpSubCer"},
+        {names::Form33, "mnuhelpsubmnureadme"},
+        {names::Form34, "mnuhelpsubmnuorder"},
+        {names::frmAbout, "mnuHelpsubCertification"},
     };
-    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QString::fromLatin1(items.value(window)))->trigger();
+    t->windows().find<Form1>(names::Form1)->item(QString::fromLatin1(items.value(window)))->trigger();
     if (!t->windows().isVisible(window))
         return nullptr;
     QWidget *form = t->windows().instance(window)->form();
@@ -192,7 +195,7 @@ void TestHelp::navigationTextIsExact()
     QCOMPARE(helptexts::navigation(), expected);
 
     StartedApp t(fullEdition(), m_folder.path());
-    QWidget *form = openPage(t, QStringLiteral("Form31"));
+    QWidget *form = openPage(t, names::Form31);
     QVERIFY(form);
     QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), withLineFeeds(expected));
 }
@@ -202,17 +205,17 @@ void TestHelp::otherTextsFollowTheirOutline_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("Certification") << helptexts::certification()
-                                   << QStringList{"About Certification exams:", "1. Number of questions:",
-                                                  "2. Passing Score:", "3. When to take simulation tests:",
-                                                  "4. Scope of exam questions:", "5. While taking the exam:",
-                                                  "6. Feedback welcome:"};
-    const QStringList contents{"1. Introduction",        "2. Installation",   "3. Ordering Information",
-                               "4. Technical Support",   "5. Distribution License", "6. Legal",
-                               "7. Feedback"};
-    QStringList readMe{"Contents"};
-    readMe << contents << contents.mid(0, 2) << "2.1 How to Install:" << "2.2 How to Uninstall" << contents.mid(2);
+                                   << QStringList{u"About Certification exams:"_s, u"1. Number of questions:"_s,
+                                                  u"2. Passing Score:"_s, u"3. When to take simulation tests:"_s,
+                                                  u"4. Scope of exam questions:"_s, u"5. While taking the exam:"_s,
+                                                  u"6. Feedback welcome:"_s};
+    const QStringList contents{u"1. Introduction"_s,        u"2. Installation"_s,   u"3. Ordering Information"_s,
+                               u"4. Technical Support"_s,   u"5. Distribution License"_s, u"6. Legal"_s,
+                               u"7. Feedback"_s};
+    QStringList readMe{u"Contents"_s};
+    readMe << contents << contents.mid(0, 2) << u"2.1 How to Install:"_s << u"2.2 How to Uninstall"_s << contents.mid(2);
     QTest::newRow("Read Me") << helptexts::readMe() << readMe;
-    QTest::newRow("Ordering") << helptexts::ordering() << QStringList{"Ordering:"};
+    QTest::newRow("Ordering") << helptexts::ordering() << QStringList{u"Ordering:"_s};
 }
 
 void TestHelp::otherTextsFollowTheirOutline()
@@ -250,13 +253,13 @@ void TestHelp::pagesOpenFromTheHelpMenu_data()
     QTest::addColumn<QString>("returnCaption");
     QTest::addColumn<QString>("orderLink");  // the link between text and the bottom row
     QTest::addColumn<QString>("webHelpLink");
-    QTest::newRow("Navigation") << "Form31" << "Navigation" << "Text1" << true << true << true << "&Return" << ""
+    QTest::newRow("Navigation") << names::Form31 << "Navigation" << "Text1" << true << true << true << "&Return" << ""
                                 << "HyperLink1";
-    QTest::newRow("Certification") << "Form32" << "Certification.." << "Text1" << true << true << true << "&Return"
+    QTest::newRow("Certification") << names::Form32 << "Certification.." << "Text1" << true << true << true << "&Return"
                                    << "" << "HyperLink1";
-    QTest::newRow("Read Me") << "Form33" << "Read Me" << "Text1" << false << true << false << "Return" << ""
+    QTest::newRow("Read Me") << names::Form33 << "Read Me" << "Text1" << false << true << false << "Return" << ""
                              << "HyperLink1";
-    QTest::newRow("Ordering") << "Form34" << "Ordering" << "Text2" << false << false << false << "Return"
+    QTest::newRow("Ordering") << names::Form34 << "Ordering" << "Text2" << false << false << false << "Return"
                               << "HyperLink2" << "HyperLink3";
 }
 
@@ -279,7 +282,7 @@ void TestHelp::pagesOpenFromTheHelpMenu()
         QCOMPARE(form->windowTitle(), caption);
         QVERIFY(form->windowState() & Qt::WindowMaximized);
         // The main window stays behind the page.
-        QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+        QVERIFY(t->windows().isVisible(names::Form1));
 
         auto *text = form->findChild<QPlainTextEdit *>(textBox);
         QVERIFY(text);
@@ -335,13 +338,13 @@ void TestHelp::pageComesBackAsLeft_data()
     const struct
     {
         const char *name;
-        const char *page;
+        const QString &page;
         const char *textBox;
         bool editable;
-    } pages[] = {{"Navigation", "Form31", "Text1", false},
-                 {"Certification", "Form32", "Text1", false},
-                 {"Read Me", "Form33", "Text1", true},
-                 {"Ordering", "Form34", "Text2", true}};
+    } pages[] = {{"Navigation", names::Form31, "Text1", false},
+                 {"Certification", names::Form32, "Text1", false},
+                 {"Read Me", names::Form33, "Text1", true},
+                 {"Ordering", names::Form34, "Text2", true}};
     for (const auto &p : pages) {
         QTest::addRow("%s, Return", p.name) << p.page << p.textBox << p.editable << false;
         QTest::addRow("%s, close box", p.name) << p.page << p.textBox << p.editable << true;
@@ -367,7 +370,7 @@ void TestHelp::pageComesBackAsLeft()
     const int cursorAt = text->textCursor().position();
     // The Read Me text is longer than the window on any screen.
     QScrollBar *scroll = text->verticalScrollBar();
-    if (page == QLatin1String("Form33"))
+    if (page == names::Form33)
         QVERIFY(scroll->maximum() > 0);
     const int scrolled = scroll->maximum() / 2;
     scroll->setValue(scrolled);
@@ -378,7 +381,7 @@ void TestHelp::pageComesBackAsLeft()
         QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(t->windows().isLoaded(page));
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(t->windows().isVisible(names::Form1));
 
     QCOMPARE(openPage(t, page), form);
     QCOMPARE(form->findChild<QPlainTextEdit *>(textBox), text);
@@ -391,10 +394,10 @@ void TestHelp::altRReturnsOnlyOnTheFirstTwoPages_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("returns");
-    QTest::newRow("Navigation") << "Form31" << true;
-    QTest::newRow("Certification") << "Form32" << true;
-    QTest::newRow("Read Me") << "Form33" << false;
-    QTest::newRow("Ordering") << "Form34" << false;
+    QTest::newRow("Navigation") << names::Form31 << true;
+    QTest::newRow("Certification") << names::Form32 << true;
+    QTest::newRow("Read Me") << names::Form33 << false;
+    QTest::newRow("Ordering") << names::Form34 << false;
 }
 
 void TestHelp::altRReturnsOnlyOnTheFirstTwoPages()
@@ -424,11 +427,11 @@ void TestHelp::linksOpenTheirPages_data()
     const QString webHelp = QStringLiteral("Click Here for Web help");
     const QString helpUrl = QStringLiteral("https://www.norvexa.example/help/help.htm");
     const QString orderUrl = QStringLiteral("https://www.norvexa.example/order.htm");
-    QTest::newRow("Navigation, click") << "Form31" << "HyperLink1" << webHelp << helpUrl << 0;
-    QTest::newRow("Certification, Space") << "Form32" << "HyperLink1" << webHelp << helpUrl << int(Qt::Key_Space);
-    QTest::newRow("Read Me, Enter") << "Form33" << "HyperLink1" << webHelp << helpUrl << int(Qt::Key_Return);
-    QTest::newRow("Ordering, order page") << "Form34" << "HyperLink2" << orderUrl << orderUrl << 0;
-    QTest::newRow("Ordering, web help") << "Form34" << "HyperLink3" << webHelp << helpUrl << int(Qt::Key_Enter);
+    QTest::newRow("Navigation, click") << names::Form31 << "HyperLink1" << webHelp << helpUrl << 0;
+    QTest::newRow("Certification, Space") << names::Form32 << "HyperLink1" << webHelp << helpUrl << int(Qt::Key_Space);
+    QTest::newRow("Read Me, Enter") << names::Form33 << "HyperLink1" << webHelp << helpUrl << int(Qt::Key_Return);
+    QTest::newRow("Ordering, order page") << names::Form34 << "HyperLink2" << orderUrl << orderUrl << 0;
+    QTest::newRow("Ordering, web help") << names::Form34 << "HyperLink3" << webHelp << helpUrl << int(Qt::Key_Enter);
 }
 
 void TestHelp::linksOpenTheirPages()
@@ -475,13 +478,13 @@ void TestHelp::linkThatCannotOpenSaysSo()
 {
     KeyStoreApp k;
     k.t.launcher().openSucceeds = false;
-    k.t->windows().show(QStringLiteral("Form31"));
-    auto *hyperLink = k.t->windows().instance(QStringLiteral("Form31"))->form()->findChild<HyperLink *>(
+    k.t->windows().show(names::Form31);
+    auto *hyperLink = k.t->windows().instance(names::Form31)->form()->findChild<HyperLink *>(
         QStringLiteral("HyperLink1"));
     QTest::mouseClick(hyperLink, Qt::LeftButton);
     QCOMPARE(k.t.launcher().urls.size(), 1);
     QCOMPARE(k.t.dialogs().texts(),
-             QStringList{"The web page https://www.norvexa.example/help/help.htm could not be opened."});
+             QStringList{u"The web page https://www.norvexa.example/help/help.htm could not be opened."_s});
 }
 
 void TestHelp::aboutShowsTitleVersionAndDescription_data()
@@ -509,7 +512,7 @@ void TestHelp::aboutShowsTitleVersionAndDescription()
     const auto restoreName = qScopeGuard([] { QCoreApplication::setApplicationName(QString()); });
     StartedApp t(demo ? demoEdition() : fullEdition(), m_folder.path());
 
-    QWidget *form = openPage(t, QStringLiteral("frmAbout"));
+    QWidget *form = openPage(t, names::frmAbout);
     QVERIFY(form);
     auto labelText = [form](const char *name) { return form->findChild<QLabel *>(QLatin1String(name))->text(); };
     QCOMPARE(form->windowTitle(), QStringLiteral("About ") + title);
@@ -528,7 +531,7 @@ void TestHelp::aboutShowsTitleVersionAndDescription()
     QVERIFY(!(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!(form->windowState() & Qt::WindowMaximized));
     QVERIFY(!form->isModal());
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(t->windows().isVisible(names::Form1));
 }
 
 void TestHelp::aboutCloses_data()
@@ -544,7 +547,7 @@ void TestHelp::aboutCloses()
 {
     QFETCH(QString, how);
     StartedApp t(fullEdition(), m_folder.path());
-    QWidget *form = openPage(t, QStringLiteral("frmAbout"));
+    QWidget *form = openPage(t, names::frmAbout);
     QVERIFY(form);
     QWidget *focus = form->focusWidget();
     QCOMPARE(focus ? focus->objectName() : QString(), QStringLiteral("cmdOK"));
@@ -558,14 +561,14 @@ void TestHelp::aboutCloses()
     else
         form->close();
 
-    QVERIFY(!t->windows().isLoaded(QStringLiteral("frmAbout")));
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(!t->windows().isLoaded(names::frmAbout));
+    QVERIFY(t->windows().isVisible(names::Form1));
     QVERIFY(t.dialogs().messages.isEmpty());
     QVERIFY(t.launcher().started.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // Unloaded, not hidden: the next opening loads it again.
-    QWidget *again = openPage(t, QStringLiteral("frmAbout"));
+    QWidget *again = openPage(t, names::frmAbout);
     QVERIFY(again);
     QCOMPARE(again->windowTitle(), QStringLiteral("About Norvexa"));
 }
@@ -573,15 +576,15 @@ void TestHelp::aboutCloses()
 void TestHelp::aboutOpenedAgainIsRaised()
 {
     StartedApp t(fullEdition(), m_folder.path());
-    QWidget *about = openPage(t, QStringLiteral("frmAbout"));
+    QWidget *about = openPage(t, names::frmAbout);
     QVERIFY(about);
-    QWidget *main = t->windows().instance(QStringLiteral("Form1"))->form();
+    QWidget *main = t->windows().instance(names::Form1)->form();
     main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main));
     about->findChild<QLabel *>(QStringLiteral("lblTitle"))->setText(QStringLiteral("marker"));
 
     // Active again, so in front.
-    QCOMPARE(openPage(t, QStringLiteral("frmAbout")), about);
+    QCOMPARE(openPage(t, names::frmAbout), about);
     // The same window, not loaded again.
     QCOMPARE(about->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(), QStringLiteral("marker"));
 }
@@ -620,8 +623,8 @@ void TestHelp::systemInformation()
     if (!folder.isEmpty())
         k.keys->set(sysinfo::FolderKey, "MSINFO", KeyStore::String, tools.path().toLocal8Bit() + '\0');
     k.t.launcher().startSucceeds = startSucceeds;
-    k.t->windows().show(QStringLiteral("frmAbout"));
-    QWidget *about = k.t->windows().instance(QStringLiteral("frmAbout"))->form();
+    k.t->windows().show(names::frmAbout);
+    QWidget *about = k.t->windows().instance(names::frmAbout)->form();
 
     QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdSysInfo")), Qt::LeftButton);
 

@@ -4,8 +4,9 @@
 
 #include "examdriver.h"
 #include "dataview.h"
-#include "form211.h"
+#include "examwindow.h"
 #include "wronganswerwindow.h"
+#include "names.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -28,10 +29,10 @@ void giveEveryQuestionAnExhibit(ExamRun &run)
     }
 }
 
-void clickExhibit(ExamRun &run, const char *window)
+void clickExhibit(ExamRun &run, const QString &window)
 {
     QWidget *control = run.control(window, "Picture1");
-    QVERIFY2(control && control->isVisible(), window);
+    QVERIFY2(control && control->isVisible(), qPrintable(window));
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         button->click();
     else
@@ -64,9 +65,8 @@ void TestLookups::exhibitRoundTrip_data()
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("caller");
     for (bool demo : {false, true}) {
-        for (const char *caller : {"Form211", "Form5", "Form41", "Form11"}) {
-            QTest::addRow("%s, from %s", demo ? "demo" : "full", caller) << demo << QString::fromLatin1(caller);
-        }
+        for (const QString &caller : {names::Form211, names::Form5, names::wrongAnswerWindow(1), names::reviewWindow(1)})
+            QTest::addRow("%s, from %s", demo ? "demo" : "full", qPrintable(caller)) << demo << caller;
     }
 }
 
@@ -76,58 +76,57 @@ void TestLookups::exhibitRoundTrip()
     QFETCH(QString, caller);
     ExamRun run(demo);
     giveEveryQuestionAnExhibit(run);
-    const QByteArray name = caller.toLatin1();
 
-    if (caller == QLatin1String("Form11")) {
-        run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
-        run.click("Form11", "CmdNextQ");
+    if (caller == names::reviewWindow(1)) {
+        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.click(names::reviewWindow(1), "CmdNextQ");
     } else {
         run.startExam(1);
-        run.click("Form211", "CmdNextQ");
-        if (caller == QLatin1String("Form5")) {
-            run.click("Form211", "Command1");
-        } else if (caller == QLatin1String("Form41")) {
-            run.click("Form211", "cmdEndExam");
-            run.click("Form3", "CmdAnswers");
-            run.click("Form41", "cmdNextQ");
+        run.click(names::Form211, "CmdNextQ");
+        if (caller == names::Form5) {
+            run.click(names::Form211, "Command1");
+        } else if (caller == names::wrongAnswerWindow(1)) {
+            run.click(names::Form211, "cmdEndExam");
+            run.click(names::Form3, "CmdAnswers");
+            run.click(names::wrongAnswerWindow(1), "cmdNextQ");
         }
     }
-    QVERIFY(run.visible(name.constData()));
-    const QString before = run.text(name.constData(), caller == QLatin1String("Form41") ? "Text1" : "text2_0");
+    QVERIFY(run.visible(caller));
+    const QString before = run.text(caller, caller == names::wrongAnswerWindow(1) ? "Text1" : "text2_0");
     const int questionNumber = run.t->state().QuestionNumber;
     const qint64 countdown = run.exam() ? run.exam()->elapsedSeconds() : 0;
 
-    clickExhibit(run, name.constData());
+    clickExhibit(run, caller);
 
-    QVERIFY(run.visible("Form2C"));
+    QVERIFY(run.visible(names::Form2C));
     QVERIFY(run.t->state().ExhibitPath.startsWith(QStringLiteral("pics/q")));
     // The full edition hides the caller while the viewer is open; the demo leaves it.
-    QCOMPARE(run.visible(name.constData()), demo);
+    QCOMPARE(run.visible(caller), demo);
     if (run.exam() && run.exam()->isLoaded())
         tick(run.exam(), 30);  // the countdown goes on meanwhile
 
-    run.click("Form2C", "Command1");
+    run.click(names::Form2C, "Command1");
 
-    QVERIFY(!run.visible("Form2C"));
+    QVERIFY(!run.visible(names::Form2C));
     if (demo) {
-        QCOMPARE(run.windows().instance(QStringLiteral("Form2C")), nullptr);
-        QVERIFY(run.visible(name.constData()));
+        QCOMPARE(run.windows().instance(names::Form2C), nullptr);
+        QVERIFY(run.visible(caller));
     } else {
         // Back where it was opened; from Show Answer, back to the exam itself.
-        const char *back = caller == QLatin1String("Form5") ? "Form211" : name.constData();
+        const QString back = caller == names::Form5 ? names::Form211 : caller;
         QVERIFY(run.visible(back));
         // Unloaded, not discarded: the next exhibit loads the same viewer again.
-        QVERIFY(!run.loaded("Form2C"));
-        QVERIFY(run.windows().instance(QStringLiteral("Form2C")));
-        if (caller == QLatin1String("Form5"))
-            QVERIFY(!run.visible("Form5"));
+        QVERIFY(!run.loaded(names::Form2C));
+        QVERIFY(run.windows().instance(names::Form2C));
+        if (caller == names::Form5)
+            QVERIFY(!run.visible(names::Form5));
     }
-    if (caller != QLatin1String("Form11") && caller != QLatin1String("Form41")) {
+    if (caller != names::reviewWindow(1) && caller != names::wrongAnswerWindow(1)) {
         QCOMPARE(run.t->state().QuestionNumber, questionNumber);
         QCOMPARE(run.exam()->elapsedSeconds(), countdown + 30);
     }
-    if (caller != QLatin1String("Form5"))
-        QCOMPARE(run.text(name.constData(), caller == QLatin1String("Form41") ? "Text1" : "text2_0"), before);
+    if (caller != names::Form5)
+        QCOMPARE(run.text(caller, caller == names::wrongAnswerWindow(1) ? "Text1" : "text2_0"), before);
 }
 
 void TestLookups::wrongAnswersOfARealExam_data()
@@ -163,33 +162,33 @@ void TestLookups::wrongAnswersOfARealExam()
         } else {
             run.answer({1, 0, 0, 0});
         }
-        run.click("Form211", "CmdNextQ");
+        run.click(names::Form211, "CmdNextQ");
     }
     std::sort(wrong.begin(), wrong.end());
-    run.click("Form211", "cmdEndExam");
+    run.click(names::Form211, "cmdEndExam");
     const int length = run.profile.examLength;
-    QCOMPARE(run.text("Form3", "lblScoreObtained"),
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"),
              QStringLiteral("%1/1000").arg(1000 * (length - wrong.size()) / length));
 
-    run.click("Form3", "CmdAnswers");
-    QVERIFY(run.visible("Form41"));
+    run.click(names::Form3, "CmdAnswers");
+    QVERIFY(run.visible(names::wrongAnswerWindow(1)));
     // The window lists exactly the wrong questions, in ID order, both columns right.
     QList<qint64> listed;
     for (int i = 0; i < wrong.size(); ++i) {
         const qint64 id = run.windows()
-                              .find<WrongAnswerWindow>(QStringLiteral("Form41"))
+                              .find<WrongAnswerWindow>(names::wrongAnswerWindow(1))
                               ->view()
                               ->field(QStringLiteral("ID"))
                               .toLongLong();
         listed << id;
-        const auto checked = [&](const char *box) { return run.control<QAbstractButton>("Form41", box)->isChecked(); };
+        const auto checked = [&](const char *box) { return run.control<QAbstractButton>(names::wrongAnswerWindow(1), box)->isChecked(); };
         // Left: the key; right: what the candidate ticked.
         QCOMPARE(checked("Chk1"), true);
         QCOMPARE(checked("ch3"), id == 4);
         QCOMPARE(checked("ChkYourChoice1"), id == 4 || id % 3 == 0);
         QCOMPARE(checked("ChkYourChoice4"), id != 4 && id % 3 == 0);
-        QCOMPARE(run.text("Form41", "Text1"), QStringLiteral("exam1 question %1").arg(id));
-        run.click("Form41", "cmdNextQ");
+        QCOMPARE(run.text(names::wrongAnswerWindow(1), "Text1"), QStringLiteral("exam1 question %1").arg(id));
+        run.click(names::wrongAnswerWindow(1), "cmdNextQ");
     }
     QCOMPARE(listed, wrong);
 }
@@ -208,27 +207,27 @@ void TestLookups::timeUpWhileTheViewerIsOpen()
     giveEveryQuestionAnExhibit(run);
     Form211 *exam = run.startExam(2);
     if (fromShowAnswer) {
-        run.click("Form211", "Command1");
-        clickExhibit(run, "Form5");
+        run.click(names::Form211, "Command1");
+        clickExhibit(run, names::Form5);
     } else {
-        clickExhibit(run, "Form211");
+        clickExhibit(run, names::Form211);
     }
-    QVERIFY(run.visible("Form2C"));
+    QVERIFY(run.visible(names::Form2C));
     const QList<qint64> drawn = run.drawnIds();
     const int reseeds = run.t.random().reseedCount();
 
     tick(exam, 4500);
 
     // The score sheet is in front; the viewer's Return leads there, not to a new exam.
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.loaded("Form211"));
-    run.click("Form2C", "Command1");
-    QVERIFY(run.visible("Form3"));
-    QVERIFY(!run.visible("Form2C"));
-    QVERIFY(!run.loaded("Form211"));
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.loaded(names::Form211));
+    run.click(names::Form2C, "Command1");
+    QVERIFY(run.visible(names::Form3));
+    QVERIFY(!run.visible(names::Form2C));
+    QVERIFY(!run.loaded(names::Form211));
     QCOMPARE(run.drawnIds(), drawn);
     QCOMPARE(run.t.random().reseedCount(), reseeds);
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("0/1000"));
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("0/1000"));
 }
 
 QTEST_MAIN(TestLookups)

@@ -3,8 +3,11 @@
 // reaches the screen as literal characters, never as formatting or an image.
 
 #include "examdriver.h"
-#include "exhibit.h"
+#include "exhibitcontrol.h"
+#include "exhibitfile.h"
+#include "exhibitnavigation.h"
 #include "seams.h"
+#include "names.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,18 +50,18 @@ QString shown(QWidget *control, bool *plain)
 
 // Each control of `window` named in `fields` shows its field's text literally, and no
 // control of the window interprets markup.
-void checkWindow(ExamRun &run, const char *window, const QList<QPair<const char *, QString>> &fields)
+void checkWindow(ExamRun &run, const QString &window, const QList<QPair<const char *, QString>> &fields)
 {
-    QVERIFY2(run.visible(window), window);
+    QVERIFY2(run.visible(window), qPrintable(window));
     for (const auto &[name, text] : fields) {
         QWidget *control = run.control(window, name);
         QVERIFY2(control, name);
         bool plain = false;
         const QString actual = shown(control, &plain);
-        QVERIFY2(plain, qPrintable(QStringLiteral("%1.%2 interprets markup").arg(window, name)));
+        QVERIFY2(plain, qPrintable(QStringLiteral("%1.%2 interprets markup").arg(window, QLatin1String(name))));
         QCOMPARE(actual, text);
     }
-    const QWidget *form = run.windows().instance(QString::fromLatin1(window))->form();
+    const QWidget *form = run.windows().instance(window)->form();
     for (QLabel *label : form->findChildren<QLabel *>()) {
         if (label->text().contains(QLatin1Char('<')))
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
@@ -109,7 +112,7 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
     run.db.setTestInformation(informationTexts);
 
     run.chooseExam(1, candidate);
-    checkWindow(run, "frmSplash",
+    checkWindow(run, names::frmSplash,
                 {{"lblProductName", marked(QStringLiteral("test_name"))},
                  {"Text1", marked(QStringLiteral("test_name"))},
                  {"Text2", marked(QStringLiteral("author_name"))},
@@ -118,43 +121,43 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
                  {"Text5", marked(QStringLiteral("test_disclaimer"))},
                  {"Text6", marked(QStringLiteral("number_of_questions"))}});
 
-    run.click("frmSplash", "Command1");
-    run.click("Dialog", "OKButton");
+    run.click(names::frmSplash, "Command1");
+    run.click(names::Dialog, "OKButton");
     const QList<QPair<const char *, QString>> exam = {{"text2_0", marked(QStringLiteral("question"))},
                                                       {"text2_1", marked(QStringLiteral("answer1"))},
                                                       {"text2_2", marked(QStringLiteral("answer2"))},
                                                       {"text2_4", marked(QStringLiteral("answer3"))},
                                                       {"text2_5", marked(QStringLiteral("answer4"))}};
-    checkWindow(run, "Form211", exam);
+    checkWindow(run, names::Form211, exam);
 
-    run.click("Form211", "Command1");
-    checkWindow(run, "Form5",
+    run.click(names::Form211, "Command1");
+    checkWindow(run, names::Form5,
                 {{"text2_0", marked(QStringLiteral("question"))},
                  {"text2_2", marked(QStringLiteral("answer1"))},
                  {"text2_3", marked(QStringLiteral("answer2"))},
                  {"text2_4", marked(QStringLiteral("answer3"))},
                  {"text2_5", marked(QStringLiteral("answer4"))},
                  {"Text3", marked(QStringLiteral("explanation"))}});
-    run.click("Form5", "cmdEnd");
+    run.click(names::Form5, "cmdEnd");
 
-    run.click("Form211", "cmdEndExam");
-    checkWindow(run, "Form3", {{"lblCandName", candidate}});
+    run.click(names::Form211, "cmdEndExam");
+    checkWindow(run, names::Form3, {{"lblCandName", candidate}});
 
-    run.click("Form3", "CmdAnswers");
-    checkWindow(run, "Form41",
+    run.click(names::Form3, "CmdAnswers");
+    checkWindow(run, names::wrongAnswerWindow(1),
                 {{"Text1", marked(QStringLiteral("question"))},
                  {"Text2", marked(QStringLiteral("answer1"))},
                  {"Text3", marked(QStringLiteral("answer2"))},
                  {"Text4", marked(QStringLiteral("answer3"))},
                  {"Text5", marked(QStringLiteral("answer4"))},
                  {"Text6", marked(QStringLiteral("explanation"))}});
-    run.click("Form41", "cmdScoreRep");
-    run.click("Form3", "CmdExit");
+    run.click(names::wrongAnswerWindow(1), "cmdScoreRep");
+    run.click(names::Form3, "CmdExit");
 
-    run.t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam1"))->trigger();
+    run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
     QList<QPair<const char *, QString>> review = exam;
     review.append({"Text3", marked(QStringLiteral("explanation"))});
-    checkWindow(run, "Form11", review);
+    checkWindow(run, names::reviewWindow(1), review);
     QVERIFY(run.t.dialogs().messages.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "examdriver.h"
 #include "seams.h"
+#include "names.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,8 +123,8 @@ void TestPrinting::printsAPage_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");
-    QTest::newRow("score sheet") << QStringLiteral("Form3") << QStringLiteral("cmdPrint");
-    QTest::newRow("wrong-answer window") << QStringLiteral("Form41") << QStringLiteral("cmdPrintQ");
+    QTest::newRow("score sheet") << names::Form3 << QStringLiteral("cmdPrint");
+    QTest::newRow("wrong-answer window") << names::wrongAnswerWindow(1) << QStringLiteral("cmdPrintQ");
 }
 
 void TestPrinting::printsAPage()
@@ -134,16 +135,16 @@ void TestPrinting::printsAPage()
     // An exam ended with nothing ticked: every answer is wrong, so both windows have content.
     ExamRun exam(false);
     exam.startExam(1);
-    exam.click("Form211", "cmdEndExam");
-    QVERIFY(exam.visible("Form3"));
-    if (window != QLatin1String("Form3"))
-        exam.click("Form3", "CmdAnswers");
+    exam.click(names::Form211, "cmdEndExam");
+    QVERIFY(exam.visible(names::Form3));
+    if (window != names::Form3)
+        exam.click(names::Form3, "CmdAnswers");
     QVERIFY(exam.windows().isVisible(window));
     exam.t.dialogs().messages.clear();
 
     const QSet<QString> before = pdfFiles(m_folder);
     exam.t.printer().passOn = std::make_unique<DefaultPrinter>();
-    exam.click(window.toLatin1(), button.toLatin1());
+    exam.click(window, button.toLatin1().constData());
     QVERIFY2(exam.t.dialogs().messages.isEmpty(), qPrintable(exam.t.dialogs().texts().join(QLatin1Char('\n'))));
 
     // The queue writes the file once the job has gone through its filters.

@@ -1,6 +1,6 @@
 #include "examdriver.h"
-#include "form3.h"
-#include "score.h"
+#include "scoresheet.h"
+#include "names.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -23,9 +23,6 @@ class TestResults : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void score_data();
-    void score();
-    void scoreIsTheExactWholePart();
     void scoreSheet_data();
     void scoreSheet();
     void scoreSheetWithoutAScore();
@@ -35,47 +32,6 @@ private Q_SLOTS:
     void exit();
     void exitReportsAFailedReset();
 };
-
-void TestResults::score_data()
-{
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("wrong");
-    QTest::addColumn<int>("exam");
-    QTest::addColumn<int>("score");
-    QTest::addColumn<QString>("message");
-    const QString pass = QStringLiteral("Congratulations!");
-    const QString fail = QStringLiteral("Please try again!");
-    QTest::newRow("full, none wrong") << 69 << 0 << 1 << 1000 << pass;
-    QTest::newRow("full, 21 wrong pass") << 69 << 21 << 2 << 695 << pass;
-    QTest::newRow("full, 22 wrong fail") << 69 << 22 << 1 << 681 << fail;
-    QTest::newRow("full, 22 wrong fail exam 3") << 69 << 22 << 3 << 681 << QStringLiteral("Sorry, Please try again!");
-    QTest::newRow("full, all wrong") << 69 << 69 << 2 << 0 << fail;
-    QTest::newRow("full, 70 wrong of 69 floors") << 69 << 70 << 1 << -15 << fail;
-    QTest::newRow("demo, 6 wrong pass") << 20 << 6 << 1 << 700 << pass;
-    QTest::newRow("demo, 7 wrong fail") << 20 << 7 << 1 << 650 << fail;
-    QTest::newRow("pass mark exactly, 100 questions") << 100 << 31 << 1 << 690 << pass;
-    QTest::newRow("one below the pass mark") << 1000 << 311 << 1 << 689 << fail;
-    QTest::newRow("no questions") << 0 << 0 << 1 << 0 << fail;
-}
-
-void TestResults::score()
-{
-    QFETCH(int, length);
-    QFETCH(int, wrong);
-    QFETCH(int, exam);
-    QFETCH(int, score);
-    QFETCH(QString, message);
-    QCOMPARE(ComputeScore(length, wrong), score);
-    QCOMPARE(ScoreMessage(score, 690, exam), message);
-}
-
-void TestResults::scoreIsTheExactWholePart()
-{
-    for (int length : {20, 69, 100}) {
-        for (int wrong = 0; wrong <= length; ++wrong)
-            QCOMPARE(ComputeScore(length, wrong), 1000 * (length - wrong) / length);
-    }
-}
 
 void TestResults::scoreSheet_data()
 {
@@ -92,32 +48,32 @@ void TestResults::scoreSheet()
     run.t->state().ExamCode = 1;
     run.t->state().CandidateName = QStringLiteral("Ann Lee");
 
-    run.windows().show(QStringLiteral("Form3"));
+    run.windows().show(names::Form3);
 
-    auto *sheet = run.windows().find<Form3>(QStringLiteral("Form3"));
+    auto *sheet = run.windows().find<Form3>(names::Form3);
     QCOMPARE(sheet->wrong(), 0);
     QWidget *form = sheet->form();
     QCOMPARE(form->windowTitle(), QStringLiteral("Score Sheet"));
     QVERIFY(form->windowState() & Qt::WindowMaximized);
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("1000/1000"));
-    QCOMPARE(run.text("Form3", "Label1"), QStringLiteral("Congratulations!"));
-    QCOMPARE(run.text("Form3", "lblCandName"), QStringLiteral("Ann Lee"));
-    QCOMPARE(run.text("Form3", "lblExamDate"), QStringLiteral("12 Dec 2026"));
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("1000/1000"));
+    QCOMPARE(run.text(names::Form3, "Label1"), QStringLiteral("Congratulations!"));
+    QCOMPARE(run.text(names::Form3, "lblCandName"), QStringLiteral("Ann Lee"));
+    QCOMPARE(run.text(names::Form3, "lblExamDate"), QStringLiteral("12 Dec 2026"));
     // The whole date shows in its fixed place, whatever the locale's form.
-    auto *date = run.control<QLabel>("Form3", "lblExamDate");
+    auto *date = run.control<QLabel>(names::Form3, "lblExamDate");
     QVERIFY(date->fontMetrics().horizontalAdvance(date->text()) <= date->contentsRect().width());
-    QCOMPARE(run.text("Form3", "lblExamTime"), QStringLiteral("14:30:05"));
-    QCOMPARE(run.text("Form3", "lblExamTitle"), demo ? QStringLiteral("QELN 719-308 Exam Demo")
+    QCOMPARE(run.text(names::Form3, "lblExamTime"), QStringLiteral("14:30:05"));
+    QCOMPARE(run.text(names::Form3, "lblExamTitle"), demo ? QStringLiteral("QELN 719-308 Exam Demo")
                                                      : QStringLiteral("QELN (719-308) Practice Exam"));
-    QCOMPARE(run.text("Form3", "lblPassScore"), QStringLiteral("690/1000"));
-    QCOMPARE(run.text("Form3", "lblScoreReport"), QStringLiteral("Examination Score Report"));
-    QCOMPARE(run.control<QPushButton>("Form3", "CmdAnswers")->text(),
+    QCOMPARE(run.text(names::Form3, "lblPassScore"), QStringLiteral("690/1000"));
+    QCOMPARE(run.text(names::Form3, "lblScoreReport"), QStringLiteral("Examination Score Report"));
+    QCOMPARE(run.control<QPushButton>(names::Form3, "CmdAnswers")->text(),
              demo ? QStringLiteral("&View Wrong Answers") : QStringLiteral("&View Answers"));
-    QCOMPARE(run.control<QPushButton>("Form3", "CmdExit")->text(), QStringLiteral("&Exit "));
-    QCOMPARE(run.control("Form3", "lblScoreObtained")->geometry(), QRect(528, 248, 89, 33));
-    QCOMPARE(run.control("Form3", "lblScoreObtained")->palette().color(QPalette::WindowText), QColor(192, 0, 0));
-    QVERIFY(!run.control("Form3", "lblScoreObtained")->font().bold());
-    QVERIFY(run.control("Form3", "lblname")->font().bold());
+    QCOMPARE(run.control<QPushButton>(names::Form3, "CmdExit")->text(), QStringLiteral("&Exit "));
+    QCOMPARE(run.control(names::Form3, "lblScoreObtained")->geometry(), QRect(528, 248, 89, 33));
+    QCOMPARE(run.control(names::Form3, "lblScoreObtained")->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    QVERIFY(!run.control(names::Form3, "lblScoreObtained")->font().bold());
+    QVERIFY(run.control(names::Form3, "lblname")->font().bold());
     QVERIFY(run.t.dialogs().messages.isEmpty());
 }
 
@@ -127,14 +83,14 @@ void TestResults::scoreSheetWithoutAScore()
     TestDatabase db(QStringLiteral("qeln09.mdb"), {QStringLiteral("exam1"), QStringLiteral("tblRandom")});
     db.addResponseOnly(1, 1);
     TestApp t(fullEdition(), db.folder());
-    TestApp::registerAll(t.app());
+    registerWindows(t.app());
     t->state().ExamCode = 1;
 
-    t->windows().show(QStringLiteral("Form3"));
+    t->windows().show(names::Form3);
 
     QCOMPARE(t.dialogs().messages.size(), 1);
     QVERIFY(t.dialogs().messages.first().text.contains(QStringLiteral("exam11")));
-    auto *sheet = t->windows().find<Form3>(QStringLiteral("Form3"));
+    auto *sheet = t->windows().find<Form3>(names::Form3);
     QCOMPARE(sheet->score(), -1);
     QCOMPARE(sheet->form()->findChild<QLabel *>(QStringLiteral("lblScoreObtained"))->text(), QString());
     QCOMPARE(sheet->form()->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
@@ -144,31 +100,31 @@ void TestResults::scoreSheetWithoutAScore()
 void TestResults::viewAnswersAndBack()
 {
     ExamRun run(false);
-    addStandIns(run.windows(), {QStringLiteral("Form42")});
+    addStandIns(run.windows(), {names::wrongAnswerWindow(2)});
     answerWrongly(run.db, 2, 5);
     run.t->state().ExamCode = 2;
-    run.windows().show(QStringLiteral("Form3"));
-    Window *sheet = run.windows().instance(QStringLiteral("Form3"));
+    run.windows().show(names::Form3);
+    Window *sheet = run.windows().instance(names::Form3);
 
-    run.click("Form3", "CmdAnswers");
-    QVERIFY(run.visible("Form42"));
-    QVERIFY(!run.visible("Form3"));
-    QVERIFY(run.loaded("Form3"));
+    run.click(names::Form3, "CmdAnswers");
+    QVERIFY(run.visible(names::wrongAnswerWindow(2)));
+    QVERIFY(!run.visible(names::Form3));
+    QVERIFY(run.loaded(names::Form3));
 
     // Back again: the same values, nothing read again.
     run.t.now = run.t.now.addSecs(3600);
     run.db.exec(QStringLiteral("UPDATE exam2 SET correctanswer1 = 1"));
-    run.windows().hide(QStringLiteral("Form42"));
-    run.windows().show(QStringLiteral("Form3"));
-    QCOMPARE(run.windows().instance(QStringLiteral("Form3")), sheet);
-    QCOMPARE(run.text("Form3", "lblScoreObtained"), QStringLiteral("927/1000"));
-    QCOMPARE(run.text("Form3", "lblExamTime"), QStringLiteral("14:30:05"));
+    run.windows().hide(names::wrongAnswerWindow(2));
+    run.windows().show(names::Form3);
+    QCOMPARE(run.windows().instance(names::Form3), sheet);
+    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("927/1000"));
+    QCOMPARE(run.text(names::Form3, "lblExamTime"), QStringLiteral("14:30:05"));
 
     // A wrong-answer window that cannot open leaves the sheet on screen.
     run.db.exec(QStringLiteral("DROP TABLE exam33"));
     run.t->state().ExamCode = 3;
-    run.click("Form3", "CmdAnswers");
-    QVERIFY(run.visible("Form3"));
+    run.click(names::Form3, "CmdAnswers");
+    QVERIFY(run.visible(names::Form3));
     QVERIFY(run.t.dialogs().texts().last().contains(QStringLiteral("no such table: exam33")));
 }
 
@@ -176,16 +132,16 @@ void TestResults::print()
 {
     ExamRun run(false);
     run.t->state().ExamCode = 1;
-    run.windows().show(QStringLiteral("Form3"));
+    run.windows().show(names::Form3);
 
-    run.click("Form3", "cmdPrint");
+    run.click(names::Form3, "cmdPrint");
     QCOMPARE(run.t.printer().printed, QStringList{QStringLiteral("Score Sheet")});
 
     run.t.printer().failure = QStringLiteral("No printer is installed.");
-    run.click("Form3", "cmdPrint");
+    run.click(names::Form3, "cmdPrint");
     QCOMPARE(run.t.dialogs().messages.size(), 1);
     QVERIFY(run.t.dialogs().messages.first().text.contains(QStringLiteral("No printer is installed.")));
-    QVERIFY(run.visible("Form3"));
+    QVERIFY(run.visible(names::Form3));
 }
 
 void TestResults::exit_data()
@@ -202,7 +158,7 @@ void TestResults::exit()
     QFETCH(bool, demo);
     QFETCH(bool, closeBox);
     ExamRun run(demo);
-    const QStringList others{"Form41", "Form42", "Form43", "Form2C"};
+    const QStringList others{names::wrongAnswerWindow(1), names::wrongAnswerWindow(2), names::wrongAnswerWindow(3), names::Form2C};
     addStandIns(run.windows(), others);
     const int exam = demo ? 1 : 2;
     run.startExam(exam);
@@ -212,12 +168,12 @@ void TestResults::exit()
     for (const QString &name : others)
         run.windows().show(name);
     run.t->state().WrongAnswerCode = exam;
-    run.click("Form211", "cmdEndExam");
+    run.click(names::Form211, "cmdEndExam");
 
     if (closeBox)
-        run.windows().instance(QStringLiteral("Form3"))->form()->close();
+        run.windows().instance(names::Form3)->form()->close();
     else
-        run.click("Form3", "CmdExit");
+        run.click(names::Form3, "CmdExit");
 
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT sum(correctanswer1 + correctanswer2 + correctanswer3"
                                           " + correctanswer4) FROM exam%1")
@@ -230,9 +186,9 @@ void TestResults::exit()
     QCOMPARE(run.t->state().WrongAnswerCode, 0);
     QCOMPARE(run.t->state().QuestionNumber, 0);
     QCOMPARE(run.t->state().CandidateName, QStringLiteral("Ann Lee"));
-    for (const QString &name : others + QStringList{"Form211", "Form3"})
+    for (const QString &name : others + QStringList{names::Form211, names::Form3})
         QVERIFY2(!run.windows().instance(name), qPrintable(name));
-    QVERIFY(run.visible("Form1"));
+    QVERIFY(run.visible(names::Form1));
     QVERIFY(run.t.dialogs().messages.isEmpty());
 }
 
@@ -242,11 +198,11 @@ void TestResults::exitReportsAFailedReset()
     run.startExam(1);
     run.answer({0, 0, 0, 1});
     const qint64 id = run.currentId();
-    run.click("Form211", "cmdEndExam");
+    run.click(names::Form211, "cmdEndExam");
     run.db.exec(QStringLiteral("CREATE TRIGGER nowrite BEFORE UPDATE ON exam1"
                                " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
 
-    run.click("Form3", "CmdExit");
+    run.click(names::Form3, "CmdExit");
 
     QCOMPARE(run.t.dialogs().messages.size(), 1);
     const QString text = run.t.dialogs().messages.first().text;
@@ -255,7 +211,7 @@ void TestResults::exitReportsAFailedReset()
     QCOMPARE(run.t.dialogs().messages.first().icon, QMessageBox::Warning);
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (Choices{0, 0, 0, 1}));
     // The candidate is not stranded: the main window, values reset.
-    QVERIFY(run.visible("Form1"));
+    QVERIFY(run.visible(names::Form1));
     QCOMPARE(run.t->state().ExamCode, 0);
 }
 

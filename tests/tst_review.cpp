@@ -1,9 +1,10 @@
-#include "form1.h"
-#include "form2c.h"
+#include "mainwindow.h"
+#include "exhibitviewer.h"
 #include "reviewfixture.h"
 #include "reviewwindow.h"
 #include "ui.h"
 #include "wronganswerwindow.h"
+#include "names.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,8 +30,8 @@ TestDatabase::Choices keyOf(int id)
 
 ReviewWindow *openReview(Exams &e, int exam)
 {
-    e.window<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("menuFileSubExam%1").arg(exam))->trigger();
-    return e.window<ReviewWindow>(QStringLiteral("Form1%1").arg(exam));
+    e.window<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam%1").arg(exam))->trigger();
+    return e.window<ReviewWindow>(names::reviewWindow(exam));
 }
 
 // A click on the window's exhibit control, button or picture box.
@@ -43,7 +44,7 @@ void clickExhibit(Window *window)
 
 Form2C *viewer(Exams &e)
 {
-    return e.window<Form2C>(QStringLiteral("Form2C"));
+    return e.window<Form2C>(names::Form2C);
 }
 
 void clickReturn(Exams &e)
@@ -104,7 +105,7 @@ void TestReview::reviewPagesEveryKeyRow()
 
     ReviewWindow *w = openReview(e, exam);
     QVERIFY(w && w->isVisible());
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(!e.windows().isVisible(names::Form1));
     QCOMPARE(e.t->state().ExamCode, exam * 11);
     QCOMPARE(w->form()->windowTitle(), caption);
     QCOMPARE(w->form()->palette().color(QPalette::Window), ui::systemColor(ui::SystemColor::Menu));
@@ -164,7 +165,7 @@ void TestReview::endRewindsAndShowsTheMainWindow()
     else
         control<QPushButton>(w, QStringLiteral("cmdEnd"))->click();
 
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(e.windows().isVisible(names::Form1));
     QVERIFY(!w->isVisible());
     QVERIFY(w->isLoaded());
     QCOMPARE(control<QLabel>(w, QStringLiteral("LblRec_Count22"))->text(), QStringLiteral("1"));
@@ -278,7 +279,7 @@ void TestReview::emptyKeyTableOpensAnEmptyWindow()
     QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("text2_0"))->toPlainText(), QString());
     w->cmdEnd_Click();
     QCOMPARE(counter->text(), QStringLiteral("0"));
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(e.windows().isVisible(names::Form1));
     QVERIFY(e.t.dialogs().messages.isEmpty());
 }
 
@@ -288,8 +289,8 @@ void TestReview::missingKeyTableKeepsTheMainWindow()
     e.db.exec(QStringLiteral("DROP TABLE exam33"));
 
     openReview(e, 3);
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form1")));
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form13")));
+    QVERIFY(e.windows().isVisible(names::Form1));
+    QVERIFY(!e.windows().isVisible(names::reviewWindow(3)));
     QCOMPARE(e.t.dialogs().messages.size(), 1);
     QVERIFY(e.t.dialogs().messages.first().text.contains(QStringLiteral("qeln09.mdb")));
 
@@ -307,14 +308,14 @@ void TestReview::exhibitOpensAndReturns_data()
     QTest::addColumn<QString>("caller");
     QTest::addColumn<int>("examCode");
     QTest::addColumn<bool>("closeBox");
-    QTest::newRow("full, review 1") << false << "Form11" << 11 << false;
-    QTest::newRow("full, review 3, close box") << false << "Form13" << 33 << true;
-    QTest::newRow("full, wrong answers 1") << false << "Form41" << 1 << false;
-    QTest::newRow("full, wrong answers 2") << false << "Form42" << 2 << false;
-    QTest::newRow("full, exam window 3") << false << "Form211" << 3 << false;
-    QTest::newRow("demo, review 1") << true << "Form11" << 11 << false;
-    QTest::newRow("demo, wrong answers 1, close box") << true << "Form41" << 1 << true;
-    QTest::newRow("demo, exam window") << true << "Form211" << 1 << false;
+    QTest::newRow("full, review 1") << false << names::reviewWindow(1) << 11 << false;
+    QTest::newRow("full, review 3, close box") << false << names::reviewWindow(3) << 33 << true;
+    QTest::newRow("full, wrong answers 1") << false << names::wrongAnswerWindow(1) << 1 << false;
+    QTest::newRow("full, wrong answers 2") << false << names::wrongAnswerWindow(2) << 2 << false;
+    QTest::newRow("full, exam window 3") << false << names::Form211 << 3 << false;
+    QTest::newRow("demo, review 1") << true << names::reviewWindow(1) << 11 << false;
+    QTest::newRow("demo, wrong answers 1, close box") << true << names::wrongAnswerWindow(1) << 1 << true;
+    QTest::newRow("demo, exam window") << true << names::Form211 << 1 << false;
 }
 
 void TestReview::exhibitOpensAndReturns()
@@ -330,11 +331,11 @@ void TestReview::exhibitOpensAndReturns()
     e.db.addQuestion(exam, 1, {1, 0, 0, 0}, {0, 1, 0, 0}, path);
     e.t->state().ExamCode = examCode;
     e.windows().show(caller);
-    e.windows().hide(QStringLiteral("Form1"));
+    e.windows().hide(names::Form1);
     Window *w = e.windows().instance(caller);
     QVERIFY(w && w->isVisible());
 
-    if (caller == QLatin1String("Form211")) {
+    if (caller == names::Form211) {
         e.standIn(caller)->diagram1 = path;
         e.standIn(caller)->Picture1_Click();
     } else {
@@ -353,12 +354,12 @@ void TestReview::exhibitOpensAndReturns()
         clickReturn(e);
 
     QVERIFY(w->isVisible());
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form2C")));
-    QVERIFY(!e.windows().isLoaded(QStringLiteral("Form2C")));
+    QVERIFY(!e.windows().isVisible(names::Form2C));
+    QVERIFY(!e.windows().isLoaded(names::Form2C));
     // The full edition keeps the viewer for the next exhibit; the demo starts afresh.
-    QCOMPARE(e.windows().instance(QStringLiteral("Form2C")) != nullptr, !demo);
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form1")));
-    QCOMPARE(e.examWindowLoads, caller == QLatin1String("Form211") ? 1 : 0);
+    QCOMPARE(e.windows().instance(names::Form2C) != nullptr, !demo);
+    QVERIFY(!e.windows().isVisible(names::Form1));
+    QCOMPARE(e.examWindowLoads, caller == names::Form211 ? 1 : 0);
     QVERIFY(e.t.dialogs().messages.isEmpty());
 }
 
@@ -476,7 +477,7 @@ void TestReview::unreadableExhibitKeepsTheViewerClosed()
 
     clickExhibit(w);
 
-    QVERIFY(!e.windows().isLoaded(QStringLiteral("Form2C")));
+    QVERIFY(!e.windows().isLoaded(names::Form2C));
     QVERIFY(w->isVisible());
     QCOMPARE(e.t.dialogs().messages.size(), 1);
     const FakeDialogs::Message &message = e.t.dialogs().messages.first();
@@ -490,8 +491,8 @@ void TestReview::unreadableExhibitKeepsTheViewerClosed()
 void TestReview::returnAfterTimeUpLeadsToTheScoreSheet_data()
 {
     QTest::addColumn<QString>("caller");
-    QTest::newRow("opened from the exam window") << "Form211";
-    QTest::newRow("opened from the Show Answer window") << "Form5";
+    QTest::newRow("opened from the exam window") << names::Form211;
+    QTest::newRow("opened from the Show Answer window") << names::Form5;
 }
 
 void TestReview::returnAfterTimeUpLeadsToTheScoreSheet()
@@ -499,15 +500,15 @@ void TestReview::returnAfterTimeUpLeadsToTheScoreSheet()
     QFETCH(QString, caller);
     Exams e(false);
     int showAnswerLoads = 0;
-    e.windows().add(QStringLiteral("Form5"), [&](Application &a) {
-        return new StandIn(a, QStringLiteral("Form5"), &showAnswerLoads);
+    e.windows().add(names::Form5, [&](Application &a) {
+        return new StandIn(a, names::Form5, &showAnswerLoads);
     });
     const QString path = e.image(QStringLiteral("q.png"), QSize(10, 10), Qt::red);
     e.t->state().ExamCode = 2;
-    e.windows().show(QStringLiteral("Form211"));
-    if (caller == QLatin1String("Form5")) {
-        e.windows().hide(QStringLiteral("Form211"));
-        e.windows().show(QStringLiteral("Form5"));
+    e.windows().show(names::Form211);
+    if (caller == names::Form5) {
+        e.windows().hide(names::Form211);
+        e.windows().show(names::Form5);
     }
     e.standIn(caller)->diagram1 = path;
     e.standIn(caller)->Picture1_Click();
@@ -515,15 +516,15 @@ void TestReview::returnAfterTimeUpLeadsToTheScoreSheet()
     QVERIFY(!e.windows().isVisible(caller));
 
     // The countdown ends the exam: the score sheet comes, the exam window goes.
-    e.windows().show(QStringLiteral("Form3"));
-    e.windows().unload(QStringLiteral("Form211"));
+    e.windows().show(names::Form3);
+    e.windows().unload(names::Form211);
 
     clickReturn(e);
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form3")));
-    QVERIFY(!e.windows().isLoaded(QStringLiteral("Form211")));
+    QVERIFY(e.windows().isVisible(names::Form3));
+    QVERIFY(!e.windows().isLoaded(names::Form211));
     QCOMPARE(e.examWindowLoads, 1);
-    QVERIFY(!e.windows().isLoaded(QStringLiteral("Form2C")));
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form5")));
+    QVERIFY(!e.windows().isLoaded(names::Form2C));
+    QVERIFY(!e.windows().isVisible(names::Form5));
 }
 
 QTEST_MAIN(TestReview)

@@ -1,10 +1,11 @@
 #include "application.h"
 #include "dataview.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "statements.h"
 #include "testsupport.h"
 #include "ui.h"
 #include "window.h"
+#include "names.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,7 +18,15 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// Only the main window: the menu items whose window is not registered do nothing.
+void registerMainWindow(TestApp &t)
+{
+    t->windows().add(names::Form1, [](Application &a) { return new Form1(a); });
+}
 
 // A window that logs its steps and binds a label and a choice box to exam1.
 class ProbeWindow : public Window
@@ -51,7 +60,7 @@ protected:
         if (!source.isEmpty()) {
             view = new DataView(*this, QStringLiteral("iis"));
             view->bind(question, QStringLiteral("question"));
-            view->bindChoice(choice, QStringLiteral("correctanswer1"), store::sql::tick(1, 1), QStringLiteral("ID"));
+            view->bindChoice(choice, QStringLiteral("correctanswer1"), 1, 1, QStringLiteral("ID"));
         }
         return form;
     }
@@ -103,8 +112,6 @@ private Q_SLOTS:
     void viewHoldsNoLockBetweenEvents();
     void unusableDatabaseIsNamed_data();
     void unusableDatabaseIsNamed();
-    void drawRefusalIsShown();
-    void demoAlwaysDrawsExamOne();
 };
 
 void TestShell::profiles_data()
@@ -217,7 +224,7 @@ void TestShell::showRunsTheStepsInOrder()
     t->windows().show(QStringLiteral("Probe"));
     auto *probe = t->windows().find<ProbeWindow>(QStringLiteral("Probe"));
     QVERIFY(probe && probe->isVisible());
-    QCOMPARE(log, (QStringList{"Probe initialize", "Probe controls", "Probe load", "Probe views"}));
+    QCOMPARE(log, (QStringList{u"Probe initialize"_s, u"Probe controls"_s, u"Probe load"_s, u"Probe views"_s}));
     // The view opened after the load step, so the bound label shows the field.
     QCOMPARE(probe->question->text(), QStringLiteral("exam1 question 4"));
     QCOMPARE(probe->form()->objectName(), QStringLiteral("Probe"));
@@ -230,7 +237,7 @@ void TestShell::showRunsTheStepsInOrder()
 
     t->windows().unload(QStringLiteral("Probe"));
     t->windows().show(QStringLiteral("Probe"));
-    QCOMPARE(log, (QStringList{"Probe controls", "Probe load", "Probe views"}));  // no second initialize
+    QCOMPARE(log, (QStringList{u"Probe controls"_s, u"Probe load"_s, u"Probe views"_s}));  // no second initialize
 }
 
 void TestShell::fieldsSurviveUnloadNotDiscard()
@@ -332,26 +339,26 @@ void TestShell::mainWindowMenus_data()
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QStringList>("items");  // caption, then + for enabled or - for greyed
     QTest::newRow("full") << false
-                          << QStringList{"&Exam",          "QELN E&xam #1+",  "QELN E&xam #2+", "QELN Ex&am #3+",
-                                         "&Exit+",         "&Review",         "Re&view Exam #1+", "Rev&iew Exam #2+",
-                                         "Revi&ew Exam #3+", "&Help",          "&Navigation+",   "&Certification+",
-                                         "&Read Me+",      "&Ordering+",      "&About +"};
+                          << QStringList{u"&Exam"_s,          u"QELN E&xam #1+"_s,  u"QELN E&xam #2+"_s, u"QELN Ex&am #3+"_s,
+                                         u"&Exit+"_s,         u"&Review"_s,         u"Re&view Exam #1+"_s, u"Rev&iew Exam #2+"_s,
+                                         u"Revi&ew Exam #3+"_s, u"&Help"_s,          u"&Navigation+"_s,   u"&Certification+"_s,
+                                         u"&Read Me+"_s,      u"&Ordering+"_s,      u"&About +"_s};
     QTest::newRow("demo") << true
-                          << QStringList{"&Exam",
-                                         "QELN 719-308 &Exam #1 Demo+",
-                                         "QELN 719-308 E&xam #2-",
-                                         "QELN 719-308 Ex&am #3-",
-                                         "&Exit+",
-                                         "&Review",
-                                         "&Review Exam #1 Demo+",
-                                         "Rev&iew Exam #2-",
-                                         "Revi&ew Exam #3-",
-                                         "&Help",
-                                         "&Navigation+",
-                                         "&Certification+",
-                                         "&Read Me+",
-                                         "&Ordering+",
-                                         "&About +"};
+                          << QStringList{u"&Exam"_s,
+                                         u"QELN 719-308 &Exam #1 Demo+"_s,
+                                         u"QELN 719-308 E&xam #2-"_s,
+                                         u"QELN 719-308 Ex&am #3-"_s,
+                                         u"&Exit+"_s,
+                                         u"&Review"_s,
+                                         u"&Review Exam #1 Demo+"_s,
+                                         u"Rev&iew Exam #2-"_s,
+                                         u"Revi&ew Exam #3-"_s,
+                                         u"&Help"_s,
+                                         u"&Navigation+"_s,
+                                         u"&Certification+"_s,
+                                         u"&Read Me+"_s,
+                                         u"&Ordering+"_s,
+                                         u"&About +"_s};
 }
 
 void TestShell::mainWindowMenus()
@@ -360,11 +367,11 @@ void TestShell::mainWindowMenus()
     QFETCH(QStringList, items);
     TestDatabase fixture;
     TestApp t(demo ? demoEdition() : fullEdition(), fixture.folder());
-    registerShellWindows(t.app());
+    registerMainWindow(t);
 
     t->start();
 
-    auto *form = qobject_cast<QMainWindow *>(t->windows().instance(QStringLiteral("Form1"))->form());
+    auto *form = qobject_cast<QMainWindow *>(t->windows().instance(names::Form1)->form());
     QVERIFY(form && form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Norvexa"));
     QVERIFY(form->windowState() & Qt::WindowMaximized);
@@ -376,7 +383,7 @@ void TestShell::mainWindowMenus()
     }
     QCOMPARE(shown, items);
     // Start-up touches nothing else: no other window, no message.
-    QCOMPARE(t->windows().isLoaded(QStringLiteral("frmSplash")), false);
+    QCOMPARE(t->windows().isLoaded(names::frmSplash), false);
     QVERIFY(t.dialogs().messages.isEmpty());
     QCOMPARE(t->state().ExamCode, 0);
 }
@@ -397,12 +404,12 @@ void TestShell::exitAsksFirst()
     QFETCH(QMessageBox::StandardButton, answer);
     TestDatabase fixture;
     TestApp t(fullEdition(), fixture.folder());
-    registerShellWindows(t.app());
+    registerMainWindow(t);
     t->start();
     t->state().ExamCode = 22;
     t.dialogs().answers = {answer};
 
-    auto *form1 = t->windows().find<Form1>(QStringLiteral("Form1"));
+    auto *form1 = t->windows().find<Form1>(names::Form1);
     if (closeBox)
         form1->form()->close();
     else
@@ -416,7 +423,7 @@ void TestShell::exitAsksFirst()
     QCOMPARE(asked.icon, QMessageBox::Warning);
     const bool yes = answer == QMessageBox::Yes;
     QCOMPARE(t.ended, yes);
-    QCOMPARE(t->windows().isVisible(QStringLiteral("Form1")), !yes);
+    QCOMPARE(t->windows().isVisible(names::Form1), !yes);
     QCOMPARE(t->state().ExamCode, 22);
 }
 
@@ -436,12 +443,12 @@ void TestShell::examItemAsksForTheName()
     QFETCH(QString, stored);
     TestDatabase fixture;
     TestApp t(fullEdition(), fixture.folder());
-    registerShellWindows(t.app());
+    registerMainWindow(t);
     t->start();
     t->state().CandidateName = QStringLiteral("previous");
     t.dialogs().promptAnswers = {answer};
 
-    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub3"))->trigger();
+    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub3"))->trigger();
 
     QCOMPARE(t->state().ExamCode, 3);
     QCOMPARE(t.dialogs().prompts.size(), 1);
@@ -455,22 +462,22 @@ void TestShell::reviewItemNeverStrandsTheUser()
 {
     TestDatabase fixture;
     TestApp t(fullEdition(), fixture.folder());
-    registerShellWindows(t.app());
+    registerMainWindow(t);
     t->start();
     QStringList log;
-    t->windows().add(QStringLiteral("Form12"),
-                     [&](Application &a) { return new ProbeWindow(a, QStringLiteral("Form12"), log); });
-    auto *form1 = t->windows().find<Form1>(QStringLiteral("Form1"));
+    t->windows().add(names::reviewWindow(2),
+                     [&](Application &a) { return new ProbeWindow(a, names::reviewWindow(2), log); });
+    auto *form1 = t->windows().find<Form1>(names::Form1);
 
     // Review 3 has no window here: the main window stays.
     form1->item(QStringLiteral("menuFileSubExam3"))->trigger();
     QCOMPARE(t->state().ExamCode, 33);
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(t->windows().isVisible(names::Form1));
 
     form1->item(QStringLiteral("menuFileSubExam2"))->trigger();
     QCOMPARE(t->state().ExamCode, 22);
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form12")));
-    QVERIFY(!t->windows().isVisible(QStringLiteral("Form1")));
+    QVERIFY(t->windows().isVisible(names::reviewWindow(2)));
+    QVERIFY(!t->windows().isVisible(names::Form1));
 }
 
 namespace {
@@ -649,43 +656,6 @@ void TestShell::unusableDatabaseIsNamed()
     QCOMPARE(t.dialogs().messages.first().title, QStringLiteral("Norvexa"));
     QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/qeln09.mdb")) || fixtureFile == QStringLiteral("qeln09.mdb"));
     QCOMPARE(probe->view->recordCount(), 0);
-}
-
-void TestShell::drawRefusalIsShown()
-{
-    TestDatabase fixture;
-    fixture.addQuestions(2, 68);
-    TestApp t(fullEdition(), fixture.folder());
-    t->state().ExamCode = 2;
-
-    DrawRandomQuestions(t.app(), 69);
-
-    QCOMPARE(t.dialogs().messages.size(), 1);
-    const FakeDialogs::Message &m = t.dialogs().messages.first();
-    QCOMPARE(m.text, QStringLiteral("Request is greated than the total number of records."));
-    QCOMPARE(m.title, QStringLiteral("Norvexa"));
-    QCOMPARE(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 0);
-    QCOMPARE(t.random().reseedCount(), 0);
-
-    fixture.addQuestion(2, 100, {0, 1, 0, 0});
-    DrawRandomQuestions(t.app(), 69);
-    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 69);
-    QCOMPARE(t.dialogs().messages.size(), 1);
-}
-
-void TestShell::demoAlwaysDrawsExamOne()
-{
-    TestDatabase fixture(QStringLiteral("qeln009.mdb"),
-                         TestDatabase::demoTables());
-    fixture.addQuestions(1, 20);
-    TestApp t(demoEdition(), fixture.folder());
-    t->state().ExamCode = 3;
-
-    DrawRandomQuestions(t.app(), 20);
-
-    QVERIFY(t.dialogs().messages.isEmpty());
-    QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 20);
 }
 
 QTEST_MAIN(TestShell)

@@ -3,8 +3,9 @@
 // leaving the banks as they were shipped.
 
 #include "database.h"
-#include "form1.h"
-#include "form211.h"
+#include "mainwindow.h"
+#include "examwindow.h"
+#include "names.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -62,13 +63,13 @@ void TestShipped::wholeExam()
     QVERIFY(copyFolder(QStringLiteral(VEXTOR_SHIPPED_DIR) + (demo ? QStringLiteral("/lite") : QStringLiteral("/full")),
                        folder.path()));
     TestApp t(profile, folder.path());
-    TestApp::registerAll(t.app());
+    registerWindows(t.app());
     t->start();
 
     // The key of every question, read beside the program's own connections.
     QHash<qint64, QList<bool>> key;
     {
-        store::Connection connection(QStringLiteral("key"), profile.databaseFile);
+        store::Connection connection(QStringLiteral("key"), t->database());
         QVERIFY(connection.isOpen());
         QSqlQuery query(connection.database());
         QVERIFY(query.exec(QStringLiteral("SELECT * FROM exam%1%1").arg(exam)));
@@ -82,48 +83,48 @@ void TestShipped::wholeExam()
     QCOMPARE(key.size(), profile.examLength);
 
     t.dialogs().promptAnswers = {QStringLiteral("Grace Hopper")};
-    t->windows().find<Form1>(QStringLiteral("Form1"))->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
-    QCOMPARE(control(t.app(), QStringLiteral("frmSplash"), QStringLiteral("Text6"))->property("plainText").toString(),
+    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
+    QCOMPARE(control(t.app(), names::frmSplash, QStringLiteral("Text6"))->property("plainText").toString(),
              QString::number(profile.examLength));
-    click(t.app(), QStringLiteral("frmSplash"), QStringLiteral("Command1"));
-    click(t.app(), QStringLiteral("Dialog"), QStringLiteral("OKButton"));
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form211")));
+    click(t.app(), names::frmSplash, QStringLiteral("Command1"));
+    click(t.app(), names::Dialog, QStringLiteral("OKButton"));
+    QVERIFY(t->windows().isVisible(names::Form211));
 
     QSet<qint64> seen;
     int exhibits = 0;
     for (int i = 0; i < profile.examLength; ++i) {
-        const qint64 id = control<QLineEdit>(t.app(), QStringLiteral("Form211"), QStringLiteral("Text1"))->text().toLongLong();
+        const qint64 id = control<QLineEdit>(t.app(), names::Form211, QStringLiteral("Text1"))->text().toLongLong();
         QVERIFY(!seen.contains(id));
         seen.insert(id);
         for (int n = 1; n <= 4; ++n) {
             if (key.value(id).value(n - 1))
-                click(t.app(), QStringLiteral("Form211"), QStringLiteral("Check%1").arg(n));
+                click(t.app(), names::Form211, QStringLiteral("Check%1").arg(n));
         }
-        QWidget *picture = control(t.app(), QStringLiteral("Form211"), QStringLiteral("Picture1"));
+        QWidget *picture = control(t.app(), names::Form211, QStringLiteral("Picture1"));
         if (picture->isVisible()) {
             ++exhibits;
             QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
-            QVERIFY2(t->windows().isVisible(QStringLiteral("Form2C")), qPrintable(t->state().ExhibitPath));
-            click(t.app(), QStringLiteral("Form2C"), QStringLiteral("Command1"));
-            QVERIFY(t->windows().isVisible(QStringLiteral("Form211")));
+            QVERIFY2(t->windows().isVisible(names::Form2C), qPrintable(t->state().ExhibitPath));
+            click(t.app(), names::Form2C, QStringLiteral("Command1"));
+            QVERIFY(t->windows().isVisible(names::Form211));
         }
-        click(t.app(), QStringLiteral("Form211"), QStringLiteral("CmdNextQ"));
+        click(t.app(), names::Form211, QStringLiteral("CmdNextQ"));
     }
     QCOMPARE(seen.size(), profile.examLength);
     QVERIFY(exhibits > 0);
     QVERIFY(t.dialogs().messages.isEmpty());
 
-    click(t.app(), QStringLiteral("Form211"), QStringLiteral("cmdEndExam"));
-    QCOMPARE(control<QLabel>(t.app(), QStringLiteral("Form3"), QStringLiteral("lblScoreObtained"))->text(),
+    click(t.app(), names::Form211, QStringLiteral("cmdEndExam"));
+    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("lblScoreObtained"))->text(),
              QStringLiteral("1000/1000"));
-    QCOMPARE(control<QLabel>(t.app(), QStringLiteral("Form3"), QStringLiteral("Label1"))->text(),
+    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("Label1"))->text(),
              QStringLiteral("Congratulations!"));
-    QCOMPARE(control<QLabel>(t.app(), QStringLiteral("Form3"), QStringLiteral("lblCandName"))->text(),
+    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("lblCandName"))->text(),
              QStringLiteral("Grace Hopper"));
 
-    click(t.app(), QStringLiteral("Form3"), QStringLiteral("CmdExit"));
-    QVERIFY(t->windows().isVisible(QStringLiteral("Form1")));
-    store::Connection connection(QStringLiteral("check"), profile.databaseFile);
+    click(t.app(), names::Form3, QStringLiteral("CmdExit"));
+    QVERIFY(t->windows().isVisible(names::Form1));
+    store::Connection connection(QStringLiteral("check"), t->database());
     QSqlQuery query(connection.database());
     QVERIFY(query.exec(QStringLiteral("SELECT sum(correctanswer1 + correctanswer2 + correctanswer3 + correctanswer4)"
                                       " FROM exam%1").arg(exam)));

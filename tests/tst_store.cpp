@@ -1,9 +1,9 @@
 #include "database.h"
 #include "draw.h"
 #include "randomsource.h"
-#include "showanswer.h"
+#include "steps.h"
 #include "statements.h"
-#include "testsupport.h"
+#include "testdatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -76,7 +76,6 @@ void TestStore::openRefusesWhatIsNotADatabase()
     QFETCH(QByteArray, content);
     QFETCH(bool, opens);
     TestDatabase fixture(QStringLiteral("other.mdb"));
-    QDir::setCurrent(fixture.folder());
     if (content != "fixture" && !content.isNull()) {
         QFile file(fixture.folder() + QStringLiteral("/qeln09.mdb"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -87,7 +86,7 @@ void TestStore::openRefusesWhatIsNotADatabase()
 
     store::DatabaseError error;
     {
-        store::Connection connection(QStringLiteral("test"), QStringLiteral("qeln09.mdb"));
+        store::Connection connection(QStringLiteral("test"), {fixture.folder(), QStringLiteral("qeln09.mdb")});
         QCOMPARE(connection.isOpen(), opens);
         error = connection.error();
     }

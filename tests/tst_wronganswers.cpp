@@ -1,5 +1,6 @@
 #include "reviewfixture.h"
 #include "wronganswerwindow.h"
+#include "names.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,6 +9,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,9 +41,9 @@ WrongAnswerWindow *openWrongAnswers(Exams &e, int exam)
 {
     // As the score sheet's View Answers does.
     e.t->state().ExamCode = exam;
-    e.windows().hide(QStringLiteral("Form3"));
-    e.windows().show(QStringLiteral("Form4%1").arg(exam));
-    return e.window<WrongAnswerWindow>(QStringLiteral("Form4%1").arg(exam));
+    e.windows().hide(names::Form3);
+    e.windows().show(names::wrongAnswerWindow(exam));
+    return e.window<WrongAnswerWindow>(names::wrongAnswerWindow(exam));
 }
 
 } // namespace
@@ -66,12 +69,12 @@ void TestWrongAnswers::listsExactlyTheWrongQuestions_data()
     QTest::addColumn<int>("exam");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("rightColumn");
-    const QStringList yourChoice{"ChkYourChoice1", "ChkYourChoice2", "ChkYourChoice3", "ChkYourChoice4"};
+    const QStringList yourChoice{u"ChkYourChoice1"_s, u"ChkYourChoice2"_s, u"ChkYourChoice3"_s, u"ChkYourChoice4"_s};
     QTest::newRow("full, exam 1") << false << 1 << "Exam #1 wrong answers" << yourChoice;
     QTest::newRow("full, exam 2") << false << 2 << "Exam #2 wrong answers"
-                                  << QStringList{"ChkYourChoice1", "Check3", "Check2", "Check1"};
+                                  << QStringList{u"ChkYourChoice1"_s, u"Check3"_s, u"Check2"_s, u"Check1"_s};
     QTest::newRow("full, exam 3") << false << 3 << "Exam #3 wrong answers"
-                                  << QStringList{"ChkYourChoice1", "Check1", "Check2", "Check3"};
+                                  << QStringList{u"ChkYourChoice1"_s, u"Check1"_s, u"Check2"_s, u"Check3"_s};
     QTest::newRow("demo") << true << 1 << "Correct Answers -Demo Exam" << yourChoice;
 }
 
@@ -95,7 +98,7 @@ void TestWrongAnswers::listsExactlyTheWrongQuestions()
     QCOMPARE(e.t->state().WrongAnswerCode, exam);
     QCOMPARE(w->view()->recordCount(), 3);
 
-    const QStringList leftColumn{"Chk1", "chk2", "ch3", "Ch4"};
+    const QStringList leftColumn{u"Chk1"_s, u"chk2"_s, u"ch3"_s, u"Ch4"_s};
     // Each answer's key box, answer box and box of the candidate's choice stand on one line.
     for (int n = 0; n < 4; ++n) {
         const QRect answer = control(w, QStringLiteral("Text%1").arg(n + 2))->geometry();
@@ -166,7 +169,7 @@ void TestWrongAnswers::noWrongAnswerOpensAnEmptyWindow()
     QVERIFY(!control(w, QStringLiteral("Picture1"))->isVisible());
     QVERIFY(e.t.dialogs().messages.isEmpty());
     control<QPushButton>(w, QStringLiteral("cmdScoreRep"))->click();
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form3")));
+    QVERIFY(e.windows().isVisible(names::Form3));
 }
 
 void TestWrongAnswers::scoreReportLeadsBackToTheScoreSheet_data()
@@ -186,7 +189,7 @@ void TestWrongAnswers::scoreReportLeadsBackToTheScoreSheet()
     Exams e(demo);
     for (const Question &q : questions)
         e.db.addQuestion(1, q.id, q.key, q.choices);
-    e.windows().show(QStringLiteral("Form3"));
+    e.windows().show(names::Form3);
     WrongAnswerWindow *w = openWrongAnswers(e, 1);
     w->cmdNextQ_Click();
     QCOMPARE(w->view()->field(QStringLiteral("ID")).toInt(), 3);
@@ -196,11 +199,11 @@ void TestWrongAnswers::scoreReportLeadsBackToTheScoreSheet()
     else
         control<QPushButton>(w, QStringLiteral("cmdScoreRep"))->click();
 
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form3")));
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form41")));
+    QVERIFY(e.windows().isVisible(names::Form3));
+    QVERIFY(!e.windows().isVisible(names::wrongAnswerWindow(1)));
     QCOMPARE(e.scoreSheetLoads, 1);
     // The full edition keeps the window at its question; the demo reads the answers afresh.
-    QCOMPARE(e.windows().instance(QStringLiteral("Form41")) == w, !demo);
+    QCOMPARE(e.windows().instance(names::wrongAnswerWindow(1)) == w, !demo);
     WrongAnswerWindow *again = openWrongAnswers(e, 1);
     QCOMPARE(again->view()->field(QStringLiteral("ID")).toInt(), demo ? 2 : 3);
 }
@@ -212,7 +215,7 @@ void TestWrongAnswers::printQuestionPrintsTheWindow()
     WrongAnswerWindow *w = openWrongAnswers(e, 2);
 
     control<QPushButton>(w, QStringLiteral("cmdPrintQ"))->click();
-    QCOMPARE(e.t.printer().printed, QStringList{"Exam #2 wrong answers"});
+    QCOMPARE(e.t.printer().printed, QStringList{u"Exam #2 wrong answers"_s});
     QVERIFY(e.t.dialogs().messages.isEmpty());
 
     e.t.printer().failure = QStringLiteral("No printers are installed.");
@@ -226,11 +229,11 @@ void TestWrongAnswers::unreadableAnswersLeadBackToTheScoreSheet()
 {
     Exams e(false);
     e.db.exec(QStringLiteral("DROP TABLE exam22"));
-    e.windows().show(QStringLiteral("Form3"));
+    e.windows().show(names::Form3);
 
     openWrongAnswers(e, 2);
-    QVERIFY(e.windows().isVisible(QStringLiteral("Form3")));
-    QVERIFY(!e.windows().isVisible(QStringLiteral("Form42")));
+    QVERIFY(e.windows().isVisible(names::Form3));
+    QVERIFY(!e.windows().isVisible(names::wrongAnswerWindow(2)));
     QCOMPARE(e.t.dialogs().messages.size(), 1);
     QVERIFY(e.t.dialogs().messages.first().text.contains(QStringLiteral("qeln09.mdb")));
 }

@@ -4,6 +4,14 @@
 
 namespace {
 
+// The notice says what the edition's exam length and time are.
+QString noticeText(const EditionProfile &p)
+{
+    return QStringLiteral("You will have %1 questions and have to answer in %2 minutes or less. ")
+        .arg(p.examLength)
+        .arg(p.examMinutes);
+}
+
 EditionProfile makeFull()
 {
     EditionProfile p;
@@ -23,7 +31,6 @@ EditionProfile makeFull()
                           QStringLiteral("QELN Ex&am #3")};
     p.reviewMenuCaptions = {QStringLiteral("Re&view Exam #1"), QStringLiteral("Rev&iew Exam #2"),
                             QStringLiteral("Revi&ew Exam #3")};
-    p.noticeText = QStringLiteral("You will have 69 questions and have to answer in 75 minutes or less. ");
     p.examWindowInitialCaption = QStringLiteral("Exam");
     p.examWindowCaptions = {QStringLiteral("Exam #1"), QStringLiteral("Exam #2"), QStringLiteral("Exam #3")};
     p.showAnswerCaption = QStringLiteral("Show Answer");
@@ -35,9 +42,12 @@ EditionProfile makeFull()
     p.reviewWindowCaptions = {QStringLiteral("Review - Exam #1"), QStringLiteral("Review - Exam #2"),
                               QStringLiteral("Review - Exam #3")};
     p.exhibitWindowCaption = QStringLiteral("Exhibit");
-    p.aboutDescription = QStringLiteral(
-        "Each Exam contains 69 questions and you have to answer in 75 minutes or less. "
-        "These practice exams conform to the Qellion Certification Board's objectives for the QELN exam.");
+    p.noticeText = noticeText(p);
+    p.aboutDescription = QStringLiteral("Each Exam contains %1 questions and you have to answer in %2 minutes or less. "
+                                        "These practice exams conform to the Qellion Certification Board's "
+                                        "objectives for the QELN exam.")
+                             .arg(p.examLength)
+                             .arg(p.examMinutes);
     p.followsExamCode = true;
     p.showAnswerHidesExamFirst = true;
     p.discardsShowAnswerOnReturn = true;
@@ -60,7 +70,7 @@ EditionProfile makeDemo()
                           QStringLiteral("QELN 719-308 Ex&am #3")};
     p.reviewMenuCaptions = {QStringLiteral("&Review Exam #1 Demo"), QStringLiteral("Rev&iew Exam #2"),
                             QStringLiteral("Revi&ew Exam #3")};
-    p.noticeText = QStringLiteral("You will have 20 questions and have to answer in 15 minutes or less. ");
+    p.noticeText = noticeText(p);
     p.examWindowInitialCaption = QStringLiteral("Demo Exam");
     p.examWindowCaptions = {};
     p.showAnswerCaption = QStringLiteral("Show Answer!");
@@ -70,9 +80,11 @@ EditionProfile makeDemo()
     p.wrongAnswerWindowCaptions = {};
     p.reviewWindowCaptions = {QStringLiteral("Review - Demo Exam ")};
     p.exhibitWindowCaption = QStringLiteral("Image");
-    p.aboutDescription = QStringLiteral(
-        "Demo Exam contains 20 questions and you have to answer in 15 minutes. "
-        "These practice exams conform to the Qellion Certification Board's objectives for the QELN 719-308 exam.");
+    p.aboutDescription = QStringLiteral("Demo Exam contains %1 questions and you have to answer in %2 minutes. "
+                                        "These practice exams conform to the Qellion Certification Board's "
+                                        "objectives for the QELN 719-308 exam.")
+                             .arg(p.examLength)
+                             .arg(p.examMinutes);
     p.followsExamCode = false;
     p.showAnswerHidesExamFirst = false;
     p.discardsShowAnswerOnReturn = false;

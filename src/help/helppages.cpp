@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "ui.h"
+#include "names.h"
 
 #include <QBoxLayout>
 #include <QPlainTextEdit>
@@ -13,7 +14,7 @@
 void HelpPage::Command1_Click()
 {
     hide(name());
-    show(QStringLiteral("Form1"));
+    show(names::Form1);
 }
 
 void HelpPage::closeBox()
@@ -85,7 +86,7 @@ void HelpPage::finishPage(QWidget *form, QPlainTextEdit *text, const QString &re
 }
 
 Form31::Form31(Application &app)
-    : HelpPage(app, QStringLiteral("Form31"))
+    : HelpPage(app, names::Form31)
 {
 }
 
@@ -104,7 +105,7 @@ QWidget *Form31::createForm()
 }
 
 Form32::Form32(Application &app)
-    : HelpPage(app, QStringLiteral("Form32"))
+    : HelpPage(app, names::Form32)
 {
 }
 
@@ -114,7 +115,7 @@ QWidget *Form32::createForm()
 }
 
 Form33::Form33(Application &app)
-    : HelpPage(app, QStringLiteral("Form33"))
+    : HelpPage(app, names::Form33)
 {
 }
 
@@ -127,7 +128,7 @@ QWidget *Form33::createForm()
 }
 
 Form34::Form34(Application &app)
-    : HelpPage(app, QStringLiteral("Form34"))
+    : HelpPage(app, names::Form34)
 {
 }
 

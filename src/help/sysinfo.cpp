@@ -1,7 +1,5 @@
 #include "sysinfo.h"
 
-#include "helpwindows.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Finding the system-information tool through two registry values, read over a KeyStore
 // (the registry on Windows, a lookup of the platform's own tools elsewhere). No window:
 // the About box turns a failure into its message.
@@ -61,3 +63,6 @@ private:
 // is opened read-only and always closed again.
 bool GetKeyValue(KeyStore &keys, quint32 KeyRoot, const QString &KeyName, const QString &SubKeyRef,
                  QString &KeyVal);
+
+// The key store the system-information lookup reads on this platform.
+std::unique_ptr<KeyStore> makeSystemKeyStore();

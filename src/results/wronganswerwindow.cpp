@@ -2,14 +2,17 @@
 
 #include "application.h"
 #include "dataview.h"
-#include "exhibit.h"
-#include "statements.h"
+#include "exhibitcontrol.h"
+#include "exhibitnavigation.h"
 #include "ui.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include "names.h"
+#include "statements.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ QLabel *colouredLabel(QWidget *form, const QString &name, const QString &text, c
 } // namespace
 
 WrongAnswerWindow::WrongAnswerWindow(Application &app, int exam)
-    : Window(app, QStringLiteral("Form4%1").arg(exam))
+    : Window(app, names::wrongAnswerWindow(exam))
     , m_exam(exam)
 {
 }
@@ -156,7 +159,7 @@ void WrongAnswerWindow::openViews()
     if (!m_iis->refresh()) {
         // The view has said why; the score sheet is the way out of this window anyway.
         unload();
-        show(QStringLiteral("Form3"));
+        show(names::Form3);
         return;
     }
     m_iis->moveLast();
@@ -171,21 +174,19 @@ void WrongAnswerWindow::showExhibit()
 
 void WrongAnswerWindow::cmdPrevQ_Click()
 {
-    if (!m_iis || m_iis->recordCount() == 0)
-        return;
-    m_iis->movePrevious();
-    if (m_iis->bof())
-        m_iis->moveNext();
-    showExhibit();
+    step(-1);
 }
 
 void WrongAnswerWindow::cmdNextQ_Click()
 {
+    step(+1);
+}
+
+void WrongAnswerWindow::step(int direction)
+{
     if (!m_iis || m_iis->recordCount() == 0)
         return;
-    m_iis->moveNext();
-    if (m_iis->eof())
-        m_iis->movePrevious();
+    m_iis->step(direction);
     showExhibit();
 }
 
@@ -199,7 +200,7 @@ void WrongAnswerWindow::cmdScoreRep_Click()
     hide(name());
     if (app().profile().discardsWrongAnswersOnReturn)
         app().windows().discard(name());
-    show(QStringLiteral("Form3"));
+    show(names::Form3);
 }
 
 void WrongAnswerWindow::closeBox()

@@ -39,6 +39,8 @@ protected:
 private:
     // The exhibit control follows the current question.
     void showExhibit();
+    // Previous (-1) or Next (+1), staying at either end.
+    void step(int direction);
 
     const int m_exam;
     QPointer<DataView> m_iis;

@@ -1,10 +1,9 @@
 #include "reviewwindow.h"
 
 #include "application.h"
-#include "clock.h"
 #include "dataview.h"
-#include "exhibit.h"
-#include "statements.h"
+#include "exhibitcontrol.h"
+#include "exhibitnavigation.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -15,6 +14,10 @@
 #include <QTimer>
 
 #include <algorithm>
+
+#include "clock.h"
+#include "names.h"
+#include "statements.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ QPlainTextEdit *lockedBox(QWidget *form, const QString &name, const QRect &place
 } // namespace
 
 ReviewWindow::ReviewWindow(Application &app, int exam)
-    : Window(app, QStringLiteral("Form1%1").arg(exam))
+    : Window(app, names::reviewWindow(exam))
     , m_exam(exam)
 {
 }
@@ -166,7 +169,7 @@ void ReviewWindow::openViews()
         // The view has said why; the main window stays the one on screen.
         m_counter = 0;
         unload();
-        show(QStringLiteral("Form1"));
+        show(names::Form1);
         return;
     }
     if (m_iis->recordCount() == 0) {
@@ -189,31 +192,21 @@ void ReviewWindow::showExhibit()
 
 void ReviewWindow::cmdPrevQ_Click()
 {
-    if (!m_iis || m_iis->recordCount() == 0)
-        return;
-    m_iis->movePrevious();
-    m_counter -= 1;
-    showCounter();
-    if (m_iis->bof()) {
-        m_iis->moveNext();
-        m_counter += 1;
-        showCounter();
-    }
-    showExhibit();
+    step(-1);
 }
 
 void ReviewWindow::CmdNextQ_Click()
 {
+    step(+1);
+}
+
+void ReviewWindow::step(int direction)
+{
     if (!m_iis || m_iis->recordCount() == 0)
         return;
-    m_iis->moveNext();
-    m_counter += 1;
+    // At either end the question and the counter stay as they are.
+    m_counter += m_iis->step(direction);
     showCounter();
-    if (m_iis->eof()) {
-        m_iis->movePrevious();
-        m_counter -= 1;
-        showCounter();
-    }
     showExhibit();
 }
 
@@ -225,7 +218,7 @@ void ReviewWindow::cmdEnd_Click()
         showCounter();
         showExhibit();
     }
-    show(QStringLiteral("Form1"));
+    show(names::Form1);
     hide(name());
 }
 

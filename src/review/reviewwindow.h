@@ -42,6 +42,8 @@ protected:
 
 private:
     void showCounter();
+    // Previous (-1) or Next (+1): the counter follows the question shown.
+    void step(int direction);
     // The exhibit control follows the current question.
     void showExhibit();
 

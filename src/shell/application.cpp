@@ -1,9 +1,9 @@
 #include "application.h"
 
-#include "database.h"
-#include "draw.h"
-
+#include <QDir>
 #include <QWidget>
+
+#include "names.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ Application::Seams Application::Seams::production()
     return seams;
 }
 
-Application::Application(const EditionProfile &profile, Seams seams)
+Application::Application(const EditionProfile &profile, const QString &databaseFolder, Seams seams)
     : m_profile(profile)
+    , m_database{QDir(databaseFolder).absolutePath(), profile.databaseFile}
     , m_seams(std::move(seams))
     , m_windows(std::make_unique<Windows>(*this))
 {
@@ -45,7 +46,7 @@ Application::~Application() = default;
 
 void Application::start()
 {
-    m_windows->show(QStringLiteral("Form1"));
+    m_windows->show(names::Form1);
 }
 
 QMessageBox::StandardButton Application::message(const QString &text, QMessageBox::StandardButtons buttons,
@@ -67,26 +68,4 @@ bool Application::printWindow(QWidget *form)
     message(QStringLiteral("The window could not be printed.\n\n%1").arg(error), QMessageBox::Ok,
             QMessageBox::Warning);
     return false;
-}
-
-void DrawRandomQuestions(Application &app, int count)
-{
-    store::Connection connection(QStringLiteral("draw"), app.profile().databaseFile);
-    if (!connection.isOpen()) {
-        app.reportDatabaseError(connection.error());
-        return;
-    }
-    const int exam = app.profile().examFor(app.state().ExamCode);
-    const store::DrawOutcome outcome = store::drawQuestions(connection.database(), exam, count, app.random());
-    switch (outcome.result) {
-    case store::DrawOutcome::Drawn:
-        break;
-    case store::DrawOutcome::Refused:
-        app.message(QStringLiteral("Request is greated than the total number of records."), QMessageBox::Ok);
-        break;
-    case store::DrawOutcome::Failed:
-        connection.setFailure(outcome.error);
-        app.reportDatabaseError(connection.error());
-        break;
-    }
 }

@@ -14,10 +14,11 @@
 // the desktop (message boxes and the name prompt, the random generator, the clock, the
 // printer, the launcher and the key store). Tests build it with fakes in those seams.
 //
-// The question database is an SQLite file beside the program. A window's data views
-// (DataView) bind its controls to rows of SQL statements (store/statements.h), each on
-// its own connection; a step that runs a statement itself opens a connection for that
-// step only (store::Connection).
+// The question database is an SQLite file in the folder the program starts in, resolved
+// once at start-up and handed to the Application. Only the store (src/store) runs SQL: a
+// window's data views (DataView) bind its controls to rows of the store's statements,
+// each on its own connection, and every other database step is one store function that
+// opens the file for that step only and returns its error for the window to show.
 
 #include "seams.h"
 #include "state.h"
@@ -30,12 +31,9 @@
 #include <functional>
 #include <memory>
 
+#include "database.h"
 #include "editionprofile.h"
 #include "randomsource.h"
-
-namespace store {
-struct DatabaseError;
-}
 
 class Application : public QObject
 {
@@ -56,11 +54,16 @@ public:
         static Seams production();
     };
 
-    Application(const EditionProfile &profile, Seams seams);
+    // `databaseFolder`: the folder that holds the edition's database file and the exhibits
+    // it names, resolved once at start-up.
+    Application(const EditionProfile &profile, const QString &databaseFolder, Seams seams);
     ~Application() override;
 
     const EditionProfile &profile() const { return m_profile; }
     ProgramState &state() { return m_state; }
+    // The edition's database file in the database folder.
+    const store::Location &database() const { return m_database; }
+    const QString &databaseFolder() const { return m_database.folder; }
     Windows &windows() { return *m_windows; }
 
     Dialogs &dialogs() { return *m_seams.dialogs; }
@@ -87,12 +90,8 @@ Q_SIGNALS:
 
 private:
     const EditionProfile &m_profile;
+    const store::Location m_database;
     ProgramState m_state;
     Seams m_seams;
     std::unique_ptr<Windows> m_windows;
 };
-
-// Empties tblRandom and refills it with `count` IDs drawn from the response table of the
-// exam in ExamCode (the demo edition: always exam 1). A table with fewer rows is refused
-// with a message box and leaves tblRandom empty.
-void DrawRandomQuestions(Application &app, int count);

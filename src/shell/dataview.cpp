@@ -5,26 +5,36 @@
 
 #include <QCheckBox>
 #include <QDataWidgetMapper>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
 #include "database.h"
+#include "steps.h"
 
-// The rows of one statement, fetched whole, and the values written since on their behalf.
+// The rows of one statement, fetched whole, and the choices written since on their
+// behalf. Choice columns are editable: setData hands the tick to the store, as Qt's
+// editable query model example writes its edits.
 class ViewModel : public QSqlQueryModel
 {
 public:
+    struct Choice
+    {
+        int exam;
+        int choice;
+        QString keyField;  // the field holding the question's ID
+    };
+    using Choices = QHash<QString, Choice>;  // by field name
+
     using QSqlQueryModel::QSqlQueryModel;
 
     bool run(const QString &sql, const QSqlDatabase &db)
     {
         m_written.clear();
+        m_db = db;
         setQuery(sql, db);
         while (canFetchMore())
             fetchMore();
@@ -37,6 +47,20 @@ public:
         QSqlQueryModel::clear();
     }
 
+    const Choices &choices() const { return m_choices; }
+    void setChoices(const Choices &choices) { m_choices = choices; }
+    void addChoice(const QString &field, const Choice &choice) { m_choices.insert(field, choice); }
+    // Why the last setData failed.
+    QString writeError() const { return m_writeError; }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QSqlQueryModel::flags(index);
+        if (m_choices.contains(record().fieldName(index.column())))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -47,21 +71,33 @@ public:
         return QSqlQueryModel::data(index, role);
     }
 
-    QVariant value(int row, const QString &name) const { return data(index(row, record().indexOf(name))); }
-
-    // The database now holds `value` in this cell: running the whole statement again to
-    // read it back would cost a fetch of every row for each tick.
-    void setWritten(int row, int column, const QVariant &value)
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
     {
-        m_written.insert(key(row, column), value);
-        const QModelIndex cell = index(row, column);
-        Q_EMIT dataChanged(cell, cell);
+        m_writeError.clear();
+        const auto choice = m_choices.constFind(record().fieldName(index.column()));
+        if (role != Qt::EditRole || !index.isValid() || choice == m_choices.constEnd())
+            return false;
+        const bool checked = value.toBool();
+        if (!store::writeChoice(m_db, choice->exam, choice->choice, this->value(index.row(), choice->keyField),
+                                checked, &m_writeError))
+            return false;
+        // One row changed, to the value written: the field's check constraint admits no
+        // other. Running the whole statement again to read it back would cost a fetch of
+        // every row for each tick.
+        m_written.insert(key(index.row(), index.column()), qint64(checked ? 1 : 0));
+        Q_EMIT dataChanged(index, index);
+        return true;
     }
+
+    QVariant value(int row, const QString &name) const { return data(index(row, record().indexOf(name))); }
 
 private:
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
+    QSqlDatabase m_db;
+    Choices m_choices;
     QHash<quint64, QVariant> m_written;
+    QString m_writeError;
 };
 
 DataView::DataView(Window &owner, const QString &name)
@@ -91,7 +127,7 @@ bool DataView::ensureConnection()
     if (m_db.isOpen())
         return true;
     store::DatabaseError error;
-    m_db = store::open(m_connection, m_owner.app().profile().databaseFile, &error);
+    m_db = store::open(m_connection, m_owner.app().database(), &error);
     if (error.isError()) {
         m_db = QSqlDatabase();
         m_owner.app().reportDatabaseError(error);
@@ -160,10 +196,10 @@ void DataView::bind(QWidget *control, const QString &field)
     m_bindings.append({control, field, property});
 }
 
-void DataView::bindChoice(QCheckBox *box, const QString &field, const QString &update, const QString &keyField)
+void DataView::bindChoice(QCheckBox *box, const QString &field, int exam, int choice, const QString &keyField)
 {
     m_bindings.append({box, field, "checked"});
-    m_choices.insert(field, {update, keyField});
+    m_model->addChoice(field, {exam, choice, keyField});
     connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { writeChoice(field, checked); });
 }
 
@@ -171,31 +207,14 @@ void DataView::writeChoice(const QString &field, bool checked)
 {
     if (bof() || eof())
         return;
-    const Choice choice = m_choices.value(field);
-    QString reason;
-    {
-        QSqlQuery update(m_db);
-        if (update.prepare(choice.update)) {
-            update.bindValue(QStringLiteral(":value"), checked ? 1 : 0);
-            update.bindValue(QStringLiteral(":id"), this->field(choice.keyField));
-            if (!update.exec())
-                reason = update.lastError().text();
-            else if (update.numRowsAffected() != 1)
-                reason = QStringLiteral("The question is no longer in the database.");
-        } else {
-            reason = update.lastError().text();
-        }
-    }
-    if (reason.isEmpty()) {
-        // One row changed, to the value written: the field's check constraint admits no
-        // other.
-        m_model->setWritten(m_row, m_model->record().indexOf(field), qint64(checked ? 1 : 0));
+    if (m_model->setData(m_model->index(m_row, m_model->record().indexOf(field)), checked ? 1 : 0))
         return;
-    }
+    const QString reason = m_model->writeError();
     // Read back what the database holds and stay on this row. A file that refuses even
     // the read (locked by another program, an I/O error) must not take the questions off
     // the screen: the rows read before stay.
     auto *fresh = new ViewModel(this);
+    fresh->setChoices(m_model->choices());
     if (fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record())) {
         m_mapper->setModel(fresh);
         delete m_model;
@@ -207,8 +226,9 @@ void DataView::writeChoice(const QString &field, bool checked)
     m_row = qMin(row, m_model->rowCount() - 1);
     applyBindings();
     showCurrent();
-    m_owner.app().message(QStringLiteral("Your answer was not saved.\n\n%1").arg(databaseError(reason).message()),
-                          QMessageBox::Ok, QMessageBox::Warning);
+    m_owner.app().message(
+        QStringLiteral("Your answer was not saved.\n\n%1").arg(m_owner.app().database().error(reason).message()),
+        QMessageBox::Ok, QMessageBox::Warning);
 }
 
 bool DataView::hasBoundFields(const QSqlRecord &record) const
@@ -220,14 +240,9 @@ bool DataView::hasBoundFields(const QSqlRecord &record) const
     return true;
 }
 
-store::DatabaseError DataView::databaseError(const QString &reason) const
-{
-    return {m_owner.app().profile().databaseFile, QDir::currentPath(), reason};
-}
-
 void DataView::reportFailure(const QString &reason)
 {
-    m_owner.app().reportDatabaseError(databaseError(reason));
+    m_owner.app().reportDatabaseError(m_owner.app().database().error(reason));
 }
 
 int DataView::recordCount() const
@@ -275,6 +290,16 @@ void DataView::movePrevious()
         return;
     m_row = qMax(m_row - 1, -1);
     showCurrent();
+}
+
+int DataView::step(int direction)
+{
+    if (recordCount() == 0)
+        return 0;
+    const int from = m_row;
+    m_row = qBound(0, m_row + direction, recordCount() - 1);
+    showCurrent();
+    return m_row - from;
 }
 
 QVariant DataView::field(const QString &name) const

@@ -15,19 +15,16 @@ class QWidget;
 class ViewModel;
 class Window;
 
-namespace store {
-struct DatabaseError;
-}
-
 // A window's invisible binding of controls to the current row of a record source (an
 // SQL text). It has its own connection to the edition's database for as long as it
 // lives; its window deletes it on unload. Rows are fetched whole, so the view holds no
 // lock on the file between events.
 //
 // Bound controls take no input that changes what they show, except check boxes bound
-// with bindChoice(): a tick is written to the database the moment it is made. Every
-// failure (opening, a missing table or field, a write) is reported in a message box.
-// With no rows, moves do nothing and the bound controls show nothing.
+// with bindChoice(): a tick is written to the database the moment it is made, through
+// the model's setData, which hands it to the store. Every failure (opening, a missing
+// table or field, a write) is reported in a message box. With no rows, moves do nothing
+// and the bound controls show nothing.
 class DataView : public QObject
 {
     Q_OBJECT
@@ -43,9 +40,10 @@ public:
 
     // Shows `field` in a QLabel, QLineEdit, QPlainTextEdit or QCheckBox.
     void bind(QWidget *control, const QString &field);
-    // A check box whose tick runs `update` at once, with :value (0 or 1) and :id, the
-    // current row's `keyField`. The box then shows what the database holds.
-    void bindChoice(QCheckBox *box, const QString &field, const QString &update, const QString &keyField);
+    // A check box for choice `choice` (1 to 4) of exam `exam`, shown from `field`: a tick
+    // is written at once for the question whose ID is the current row's `keyField`. The
+    // box then shows what the database holds.
+    void bindChoice(QCheckBox *box, const QString &field, int exam, int choice, const QString &keyField);
 
     int recordCount() const;
     bool bof() const;
@@ -54,6 +52,9 @@ public:
     void moveLast();
     void moveNext();
     void movePrevious();
+    // Previous (-1) or Next (+1), taken back at either end: returns the rows moved, 0 at
+    // an end or without rows.
+    int step(int direction);
     // The field of the current row; null without one.
     QVariant field(const QString &name) const;
 
@@ -68,7 +69,6 @@ private:
     bool ensureConnection();
     bool applyBindings();
     bool hasBoundFields(const QSqlRecord &record) const;
-    store::DatabaseError databaseError(const QString &reason) const;
     void showCurrent();
     void clearControls();
     void writeChoice(const QString &field, bool checked);
@@ -81,11 +81,5 @@ private:
     ViewModel *m_model = nullptr;
     QDataWidgetMapper *m_mapper = nullptr;
     QList<Binding> m_bindings;
-    struct Choice
-    {
-        QString update;
-        QString keyField;
-    };
-    QHash<QString, Choice> m_choices;
     int m_row = -1;
 };

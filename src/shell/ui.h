@@ -20,6 +20,15 @@ class QWidget;
 namespace ui {
 
 constexpr int px(int twips) { return (twips + 7) / 15; }
+
+// One answer of a question window: its check box and its text box, places in twips.
+struct AnswerRow
+{
+    const char *check;
+    QRect checkPlace;
+    const char *text;
+    QRect textPlace;
+};
 QRect place(int left, int top, int width, int height);
 QRect place(const QRect &twips);
 QSize size(int width, int height);

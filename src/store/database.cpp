@@ -31,10 +31,14 @@ QString uniqueConnectionName(const QString &purpose)
     return QStringLiteral("%1#%2").arg(purpose).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseError *error)
+QString Location::path() const
 {
-    const QString folder = QDir::currentPath();
-    const QString path = QDir(folder).absoluteFilePath(fileName);
+    return QDir(folder).absoluteFilePath(fileName);
+}
+
+QSqlDatabase open(const QString &connection, const Location &where, DatabaseError *error)
+{
+    const QString path = where.path();
     QString reason;
     {
         // A URI with mode=rw makes SQLite refuse a missing file instead of creating one;
@@ -60,7 +64,7 @@ QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseEr
     }
     close(connection);
     if (error)
-        *error = {fileName, folder, reason};
+        *error = where.error(reason);
     return QSqlDatabase();
 }
 
@@ -75,11 +79,11 @@ void close(const QString &connection)
         QSqlDatabase::removeDatabase(connection);
 }
 
-Connection::Connection(const QString &purpose, const QString &fileName)
+Connection::Connection(const QString &purpose, const Location &where)
     : m_name(uniqueConnectionName(purpose))
-    , m_fileName(fileName)
+    , m_where(where)
 {
-    m_db = open(m_name, fileName, &m_error);
+    m_db = open(m_name, where, &m_error);
 }
 
 Connection::~Connection()
@@ -90,7 +94,16 @@ Connection::~Connection()
 
 void Connection::setFailure(const QString &reason)
 {
-    m_error = {m_fileName, QDir::currentPath(), reason};
+    m_error = m_where.error(reason);
+}
+
+DatabaseError runStep(const QString &purpose, const Location &where, const Step &step)
+{
+    Connection connection(purpose, where);
+    QString reason;
+    if (connection.isOpen() && !step(connection.database(), &reason))
+        connection.setFailure(reason);
+    return connection.error();
 }
 
 bool execute(QSqlDatabase &db, const QString &sql, QString *error)

@@ -3,8 +3,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Access to the question database: an SQLite file with a bare name, looked for in the
-// working directory, opened read-write and never created.
+#include <functional>
+
+// Access to the question database: an SQLite file with a bare name, in the folder the
+// program resolved once at start-up, opened read-write and never created.
 //
 // Every connection has a name of its own. Failures are returned as a DatabaseError
 // holding the engine's reason; turning one into a message box is the window's job.
@@ -21,10 +23,22 @@ struct DatabaseError
     QString message() const;
 };
 
-// Opens `fileName` in the working directory under the connection name `connection`
-// and checks that it is an SQLite database. On failure the connection is removed
-// again and `error` says why.
-QSqlDatabase open(const QString &connection, const QString &fileName, DatabaseError *error);
+// Where the question database is: the folder resolved at start-up and the file name the
+// edition gives.
+struct Location
+{
+    QString folder;
+    QString fileName;
+
+    QString path() const;
+    // A failure of this file for `reason`.
+    DatabaseError error(const QString &reason) const { return {fileName, folder, reason}; }
+};
+
+// Opens the database at `where` under the connection name `connection` and checks that
+// it is an SQLite database. On failure the connection is removed again and `error` says
+// why.
+QSqlDatabase open(const QString &connection, const Location &where, DatabaseError *error);
 
 // Closes and removes a connection opened by open(). Every QSqlQuery on it must be gone.
 void close(const QString &connection);
@@ -33,7 +47,7 @@ void close(const QString &connection);
 class Connection
 {
 public:
-    Connection(const QString &purpose, const QString &fileName);
+    Connection(const QString &purpose, const Location &where);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -46,10 +60,16 @@ public:
 
 private:
     QString m_name;
-    QString m_fileName;
+    Location m_where;
     QSqlDatabase m_db;
     DatabaseError m_error;
 };
+
+// One database step on a connection of its own: opens the file, runs `step`, closes it.
+// A file that cannot be opened, or a step that fails (it returns false and says why),
+// comes back as the error; no error means the step was done.
+using Step = std::function<bool(QSqlDatabase &db, QString *reason)>;
+DatabaseError runStep(const QString &purpose, const Location &where, const Step &step);
 
 // How long a statement waits for a lock another connection holds before it fails with
 // "database is locked": 5000 ms unless set. Applies to connections opened afterwards.

@@ -75,4 +75,16 @@ DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &r
     return outcome;
 }
 
+DrawOutcome::Result draw(const Location &where, int exam, int count, RandomSource &random, DatabaseError *failure)
+{
+    DrawOutcome::Result result = DrawOutcome::Failed;
+    *failure = runStep(QStringLiteral("draw"), where, [&](QSqlDatabase &db, QString *reason) {
+        const DrawOutcome outcome = drawQuestions(db, exam, count, random);
+        result = outcome.result;
+        *reason = outcome.error;
+        return outcome.result != DrawOutcome::Failed;
+    });
+    return failure->isError() ? DrawOutcome::Failed : result;
+}
+
 } // namespace store

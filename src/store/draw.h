@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "database.h"
+
 class RandomSource;
 
 namespace store {
@@ -25,5 +27,9 @@ struct DrawOutcome
 // generator is not reseeded. Failed: a database error; tblRandom is left empty if the
 // engine allows it at all.
 DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &random);
+
+// The draw as a step of its own, on a connection opened for it at `where`. A file that
+// cannot be opened is Failed too; `failure` then names the file, its folder and why.
+DrawOutcome::Result draw(const Location &where, int exam, int count, RandomSource &random, DatabaseError *failure);
 
 } // namespace store

@@ -1,15 +1,17 @@
 #include "statements.h"
 
+#include "state.h"
+
 namespace store {
 
 QString responseTable(int exam)
 {
-    return exam >= 1 && exam <= 3 ? QStringLiteral("exam%1").arg(exam) : QString();
+    return isExam(exam) ? QStringLiteral("exam%1").arg(exam) : QString();
 }
 
 QString keyTable(int exam)
 {
-    return exam >= 1 && exam <= 3 ? QStringLiteral("exam%1%1").arg(exam) : QString();
+    return isExam(exam) ? QStringLiteral("exam%1%1").arg(exam) : QString();
 }
 
 namespace sql {

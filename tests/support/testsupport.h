@@ -1,8 +1,12 @@
 #pragma once
 
-// Fakes for the desktop seams and the one fixture that builds small question databases.
+// Fakes for the desktop seams, stand-in windows and the application the window tests
+// drive. The database fixture is in testdatabase.h, which needs no widgets.
+
+#include "testdatabase.h"
 
 #include "application.h"
+#include "registration.h"
 #include "seams.h"
 #include "window.h"
 
@@ -78,46 +82,6 @@ public:
     bool startProgram(const QString &program, const QStringList &arguments, QString *error) override;
 };
 
-// A question database in a temporary folder, built from the real schema.
-class TestDatabase
-{
-public:
-    using Choices = std::array<int, 4>;
-
-    // The tables of the demo edition's file.
-    static QStringList demoTables();
-
-    // Builds `fileName` with the tables named (all when empty).
-    explicit TestDatabase(const QString &fileName = QStringLiteral("qeln09.mdb"), const QStringList &tables = {});
-    ~TestDatabase();
-
-    QString folder() const { return m_dir.path(); }
-    QString path() const { return m_dir.filePath(m_fileName); }
-    QSqlDatabase &db() { return m_db; }
-
-    // Adds question `id` to exam `exam` (1..3): the key row with `key`, the response row
-    // with `choices`. `diagram1` may be null.
-    void addQuestion(int exam, qint64 id, Choices key, Choices choices = {0, 0, 0, 0},
-                     const QVariant &diagram1 = QVariant());
-    // Adds `count` questions with IDs 1..count, key: the first answer.
-    void addQuestions(int exam, int count);
-    void addResponseOnly(int exam, qint64 id, Choices choices = {0, 0, 0, 0});
-    void setChoices(int exam, qint64 id, Choices choices);
-    Choices choices(const QString &table, qint64 id);
-    void setTestInformation(const QStringList &fields);
-
-    void exec(const QString &sql);
-    QVariant scalar(const QString &sql);
-    int count(const QString &table);
-    QList<qint64> ids(const QString &sql);
-
-private:
-    QTemporaryDir m_dir;
-    QString m_fileName;
-    QString m_connection;
-    QSqlDatabase m_db;
-};
-
 // Stands in for a window another part builds: counts its loads into `loads` (if given)
 // and opens the exhibit of `diagram1` as an exhibit control would.
 class StandIn : public Window
@@ -140,11 +104,8 @@ private:
 // Registers a StandIn for each of `names`, in place of the real windows.
 void addStandIns(Windows &windows, const QStringList &names);
 
-// Copies the files and folders of `from` into `to` (a shipped folder: database and exhibits).
-bool copyFolder(const QString &from, const QString &to);
-
-// An Application with fake seams, working in `folder` (the program looks for its
-// database in the working directory) until it goes.
+// An Application with fake seams, on the database file and exhibits in `folder`. Its
+// windows are registered by the test: all of them with registerWindows(), or stand-ins.
 class TestApp
 {
 public:
@@ -162,11 +123,7 @@ public:
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(14, 30, 5));
     bool ended = false;
 
-    // Registers the window classes of every part of the program.
-    static void registerAll(Application &app);
-
 private:
-    QString m_previousDir;
     FakeDialogs *m_dialogs;
     FakePrinter *m_printer;
     FakeLauncher *m_launcher;

@@ -1,9 +1,12 @@
 #include "walker.h"
 
-#include "exhibit.h"
-#include "form211.h"
+#include "exhibitcontrol.h"
+#include "exhibitfile.h"
+#include "exhibitnavigation.h"
+#include "examwindow.h"
 #include "hyperlink.h"
 #include "reviewwindow.h"
+#include "names.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -157,7 +160,7 @@ void Walker::startProgram()
     m_app.reset();
     // Each start of the program draws its own questions, still from the walk's seed.
     m_app = std::make_unique<TestApp>(m_profile, m_folder.path(), m_seed * 7919u + quint32(++m_starts));
-    TestApp::registerAll(m_app->app());
+    registerWindows(m_app->app());
     m_app->dialogs().onMessage = [this](const FakeDialogs::Message &message) {
         QList<QMessageBox::StandardButton> offered;
         for (int bit = 0; bit < 32; ++bit) {
@@ -297,7 +300,7 @@ void Walker::addButtonActions(QList<Action> &list, bool checks)
             list.append({QString(), [this, window, name, target, form]() -> QString {
                              QString what = QStringLiteral("click %1.%2").arg(window, name);
                              ProgramState &state = m_app->app().state();
-                             if (window == QLatin1String("Form3") && name == QLatin1String("CmdExit")) {
+                             if (window == names::Form3 && name == QLatin1String("CmdExit")) {
                                  m_exitRun = true;
                                  m_exitExamCode = state.ExamCode;
                              }
@@ -333,7 +336,7 @@ Walker::Action Walker::tickBurst()
                     }
                 }
                 qint64 toEnd = 0;
-                if (auto *exam = m_app->app().windows().find<Form211>(QStringLiteral("Form211"));
+                if (auto *exam = m_app->app().windows().find<Form211>(names::Form211);
                     exam && exam->isLoaded())
                     toEnd = qint64(m_profile.examMinutes) * 60 - exam->elapsedSeconds();
                 std::uniform_int_distribution<int> pick(0, 99);
@@ -471,7 +474,7 @@ QList<Walker::Action> Walker::actions(Kind kind)
             QPointer<QWidget> window(form);
             const QString name = form->objectName();
             list.append({QString(), [this, window, name]() -> QString {
-                             if (name == QLatin1String("Form3")) {
+                             if (name == names::Form3) {
                                  m_exitRun = true;
                                  m_exitExamCode = m_app->app().state().ExamCode;
                              }
@@ -669,26 +672,27 @@ bool Walker::checkWindows(QString *failure)
         return fail(failure, QStringLiteral("no window is on screen"));
 
     if (m_exitRun) {
-        for (const char *name : {"Form211", "Form3", "Form41", "Form42", "Form43", "Form2C"}) {
-            if (windows.instance(QString::fromLatin1(name)))
-                return fail(failure, QStringLiteral("%1 is still there after Exit").arg(QLatin1String(name)));
+        for (const QString &name : {names::Form211, names::Form3, names::wrongAnswerWindow(1),
+                                    names::wrongAnswerWindow(2), names::wrongAnswerWindow(3), names::Form2C}) {
+            if (windows.instance(name))
+                return fail(failure, QStringLiteral("%1 is still there after Exit").arg(name));
         }
         if (state.ExamCode != 0 || state.QuestionNumber != 0 || state.WrongAnswerCode != 0)
             return fail(failure, QStringLiteral("Exit left ExamCode %1, QuestionNumber %2, WrongAnswerCode %3")
                                      .arg(state.ExamCode)
                                      .arg(state.QuestionNumber)
                                      .arg(state.WrongAnswerCode));
-        if (!windows.isVisible(QStringLiteral("Form1")))
+        if (!windows.isVisible(names::Form1))
             return fail(failure, QStringLiteral("Exit did not bring the main window back"));
         m_exitRun = false;
     }
 
-    if (windows.isVisible(QStringLiteral("Form211")) && windows.isVisible(QStringLiteral("Form3")))
+    if (windows.isVisible(names::Form211) && windows.isVisible(names::Form3))
         return fail(failure, QStringLiteral("the exam window and the score sheet are both on screen"));
 
     // The exam window: the question on screen is a drawn one, at the position its number
     // says, with the choices the walk ticked.
-    Window *exam = windows.instance(QStringLiteral("Form211"));
+    Window *exam = windows.instance(names::Form211);
     QWidget *examForm = exam ? exam->form() : nullptr;
     if (examForm != m_examForm) {
         m_examForm = examForm;
@@ -722,7 +726,7 @@ bool Walker::checkWindows(QString *failure)
     }
 
     // The Show Answer window shows the question handed over through showans.
-    if (Window *showAnswer = windows.instance(QStringLiteral("Form5")); showAnswer && showAnswer->form()) {
+    if (Window *showAnswer = windows.instance(names::Form5); showAnswer && showAnswer->form()) {
         QSqlQuery query(m_db);
         if (!query.exec(QStringLiteral("SELECT id FROM showans")))
             return fail(failure, query.lastError().text());
@@ -734,7 +738,7 @@ bool Walker::checkWindows(QString *failure)
 
     // A review window's counter is the position of its question in the key table.
     for (int k = 1; k <= 3; ++k) {
-        auto *review = windows.find<ReviewWindow>(QStringLiteral("Form1%1").arg(k));
+        auto *review = windows.find<ReviewWindow>(names::reviewWindow(k));
         if (!review || !review->form())
             continue;
         const QString id = review->form()->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
@@ -751,7 +755,7 @@ bool Walker::checkWindows(QString *failure)
     }
 
     // The exhibit viewer is on screen only with an image.
-    if (Window *viewer = windows.instance(QStringLiteral("Form2C")); viewer && viewer->isVisible()) {
+    if (Window *viewer = windows.instance(names::Form2C); viewer && viewer->isVisible()) {
         auto *picture = viewer->form()->findChild<QLabel *>(QStringLiteral("Picture1"));
         if (!picture || picture->pixmap().isNull())
             return fail(failure, QStringLiteral("the exhibit viewer is on screen without an image"));

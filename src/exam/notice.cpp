@@ -1,7 +1,8 @@
-#include "dialog.h"
+#include "notice.h"
 
 #include "application.h"
 #include "ui.h"
+#include "names.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,7 +10,7 @@
 #include <QScreen>
 
 Dialog::Dialog(Application &app)
-    : Window(app, QStringLiteral("Dialog"))
+    : Window(app, names::Dialog)
 {
 }
 
@@ -44,22 +45,22 @@ void Dialog::OKButton_Click()
     if (!app().profile().offersExam(app().state().ExamCode))
         return;
     Windows &windows = app().windows();
-    show(QStringLiteral("Form211"));
+    show(names::Form211);
     // Should there be no exam window at all, the windows behind the notice stay.
-    if (!windows.instance(QStringLiteral("Form211")))
+    if (!windows.instance(names::Form211))
         return;
-    hide(QStringLiteral("frmSplash"));
-    hide(QStringLiteral("Form1"));
+    hide(names::frmSplash);
+    hide(names::Form1);
     hide(name());
 }
 
 void Dialog::CancelButton_Click()
 {
-    show(QStringLiteral("Form1"));
+    show(names::Form1);
 }
 
 void Dialog::closeBox()
 {
     app().windows().unload(name());
-    show(QStringLiteral("Form1"));
+    show(names::Form1);
 }

@@ -32,6 +32,11 @@ public:
     // Hands the current question to the Show Answer window through showans and opens it.
     void Command1_Click();
 
+    // Empties tblRandom and refills it with `count` IDs drawn from the response table of
+    // the exam in ExamCode (the demo edition: always exam 1). A table with fewer rows is
+    // refused with a message box and leaves tblRandom empty.
+    void DrawRandomQuestions(int count);
+
     // The close box ends the exam.
     void closeBox() override;
 
@@ -47,6 +52,8 @@ protected:
 private:
     void showQuestionNumber();
     void showExhibit();
+    // Previous (-1) or Next (+1): QuestionNumber follows the question shown.
+    void step(int direction);
 
     // Instance fields: they outlive an unload.
     QString m_examLoad;

@@ -1,9 +1,9 @@
-#include "form5.h"
+#include "showanswer.h"
 
 #include "application.h"
-#include "clock.h"
 #include "dataview.h"
-#include "exhibit.h"
+#include "exhibitcontrol.h"
+#include "exhibitnavigation.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -13,10 +13,36 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "clock.h"
+#include "exhibitfile.h"
+#include "names.h"
 #include "statements.h"
 
+namespace {
+
+// The controls, places in twips (left, top, width, height).
+const QRect idLabelPlace(0, 0, 1215, 495);
+const QRect idPlace(1320, 0, 1215, 495);
+const QRect hintPlace(2760, 120, 6015, 375);
+const QRect clockPlace(8880, 120, 1455, 465);
+const QRect questionPlace(120, 600, 10215, 1935);
+const QRect picturePlace(10440, 600, 1335, 735);
+const QRect explanationLabelPlace(600, 6240, 1215, 255);
+const QRect explanationPlace(600, 6480, 9735, 1695);
+const QRect returnPlace(10440, 6960, 1335, 735);
+
+// Check box and answer text box of answers 1 to 4, with the key's ticks.
+const ui::AnswerRow answerRows[4] = {
+    {"Check1", {120, 2760, 495, 495}, "text2_2", {600, 2880, 9735, 615}},
+    {"Check2", {120, 3555, 495, 495}, "text2_3", {600, 3720, 9735, 615}},
+    {"Check3", {120, 4485, 495, 495}, "text2_4", {600, 4680, 9735, 615}},
+    {"Check4", {120, 5520, 495, 495}, "text2_5", {600, 5640, 9735, 615}},
+};
+
+} // namespace
+
 Form5::Form5(Application &app)
-    : Window(app, QStringLiteral("Form5"))
+    : Window(app, names::Form5)
 {
 }
 
@@ -26,52 +52,47 @@ QWidget *Form5::createForm()
     form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
     ui::setBackground(form, QColor(224, 224, 224));
 
-    ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(0, 0, 1215, 495))
+    ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(idLabelPlace))
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QLineEdit *id = ui::line(form, QStringLiteral("text2_1"), QString(), ui::place(1320, 0, 1215, 495));
+    QLineEdit *id = ui::line(form, QStringLiteral("text2_1"), QString(), ui::place(idPlace));
     id->setEnabled(false);
 
     QLabel *hint = ui::label(form, QStringLiteral("Label2"),
                              QStringLiteral("Click \"Return\" to close this Window and resume test."),
-                             ui::place(2760, 120, 6015, 375));
+                             ui::place(hintPlace));
     hint->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::setForeground(hint, QColor(255, 0, 0));
 
-    m_lblClock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"),
-                           ui::place(8880, 120, 1455, 465));
+    m_lblClock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), ui::place(clockPlace));
     m_lblClock->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
     m_lblClock->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblClock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::setForeground(m_lblClock, QColor(128, 0, 0));
 
     const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
-    QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(120, 600, 10215, 1935));
+    QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));
     question->setFont(courier);
 
     // The same "E x h i b i t" button in both editions.
-    m_picture1 = ui::exhibitControl(form, true, ui::place(10440, 600, 1335, 735), ui::ExhibitBitmap::Exhibit,
-                                    QColor(), [this] { Picture1_Click(); });
+    m_picture1 = ui::exhibitControl(form, true, ui::place(picturePlace), ui::ExhibitBitmap::Exhibit, QColor(),
+                                    [this] { Picture1_Click(); });
 
-    const int checkTops[] = {2760, 3555, 4485, 5520};
-    const int answerTops[] = {2880, 3720, 4680, 5640};
     QCheckBox *checks[4];
     QPlainTextEdit *answers[4];
     for (int i = 0; i < 4; ++i) {
-        checks[i] = ui::check(form, QStringLiteral("Check%1").arg(i + 1), ui::place(120, checkTops[i], 495, 495));
-        answers[i] = ui::textBox(form, QStringLiteral("text2_%1").arg(i + 2), QString(),
-                                 ui::place(600, answerTops[i], 9735, 615));
+        checks[i] = ui::check(form, QString::fromLatin1(answerRows[i].check), ui::place(answerRows[i].checkPlace));
+        answers[i] = ui::textBox(form, QString::fromLatin1(answerRows[i].text), QString(),
+                                 ui::place(answerRows[i].textPlace));
         answers[i]->setFont(courier);
     }
 
-    ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"), ui::place(600, 6240, 1215, 255))
+    ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"), ui::place(explanationLabelPlace))
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPlainTextEdit *explanation = ui::textBox(form, QStringLiteral("Text3"), QString(),
-                                              ui::place(600, 6480, 9735, 1695));
+    QPlainTextEdit *explanation = ui::textBox(form, QStringLiteral("Text3"), QString(), ui::place(explanationPlace));
     explanation->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75));
 
-    auto *back = ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&Return"),
-                            ui::place(10440, 6960, 1335, 735));
+    auto *back = ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&Return"), ui::place(returnPlace));
     back->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
     ui::setBackground(back, ui::systemColor(ui::SystemColor::Menu));
     connect(back, &QPushButton::clicked, this, &Form5::cmdEnd_Click);
@@ -125,9 +146,9 @@ void Form5::cmdEnd_Click()
     Windows &windows = app().windows();
     // After the countdown ended the exam, the score sheet is where the candidate goes;
     // after its Exit, the main window.
-    QString back = QStringLiteral("Form211");
+    QString back = names::Form211;
     if (!windows.isLoaded(back))
-        back = windows.isLoaded(QStringLiteral("Form3")) ? QStringLiteral("Form3") : QStringLiteral("Form1");
+        back = windows.isLoaded(names::Form3) ? names::Form3 : names::Form1;
 
     if (app().profile().discardsShowAnswerOnReturn) {
         windows.unload(name());

@@ -1,12 +1,15 @@
-#include "form2c.h"
+#include "exhibitviewer.h"
 
 #include "application.h"
-#include "exhibit.h"
+#include "exhibitcontrol.h"
 #include "ui.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+
+#include "exhibitfile.h"
+#include "names.h"
 
 namespace {
 
@@ -28,7 +31,7 @@ protected:
 } // namespace
 
 Form2C::Form2C(Application &app)
-    : Window(app, QStringLiteral("Form2C"))
+    : Window(app, names::Form2C)
 {
 }
 
@@ -56,7 +59,7 @@ void Form2C::loadStep()
     const QString path = app().state().ExhibitPath;
     QImage image;
     QString reason;
-    if (!readExhibit(path, &image, &reason)) {
+    if (!readExhibit(exhibitFile(app().databaseFolder(), path), &image, &reason)) {
         // The file changed since the exhibit button looked at it.
         app().message(exhibitFailureMessage(path, reason), QMessageBox::Ok, QMessageBox::Warning);
         unload();
@@ -83,11 +86,11 @@ void Form2C::Command1_Click()
     const int examCode = app().state().ExamCode;
     const int wrongAnswerCode = app().state().WrongAnswerCode;
     bool shown = false;
-    if (examCode == 11 || examCode == 22 || examCode == 33)
-        shown = showCaller(QStringLiteral("Form1%1").arg(examCode / 11));
-    for (int k = 1; k <= 3; ++k) {
+    if (isReview(examCode))
+        shown = showCaller(names::reviewWindow(examOf(examCode)));
+    for (int k = 1; k <= ExamCount; ++k) {
         if (wrongAnswerCode == k)
-            shown = showCaller(QStringLiteral("Form4%1").arg(k)) || shown;
+            shown = showCaller(names::wrongAnswerWindow(k)) || shown;
         else if (examCode == k)
             shown = showCaller(examWindow()) || shown;
     }
@@ -95,7 +98,7 @@ void Form2C::Command1_Click()
     windows.unload(name());
     // Nothing to go back to: the main window rather than no window at all.
     if (!shown)
-        show(QStringLiteral("Form1"));
+        show(names::Form1);
 }
 
 bool Form2C::showCaller(const QString &window)
@@ -108,7 +111,7 @@ QString Form2C::examWindow() const
 {
     // The countdown ended the exam while the viewer was open: the exam window is gone and
     // the score sheet stands for it; loading the exam window again would start a new exam.
-    if (!app().windows().isLoaded(QStringLiteral("Form211")))
-        return QStringLiteral("Form3");
-    return QStringLiteral("Form211");
+    if (!app().windows().isLoaded(names::Form211))
+        return names::Form3;
+    return names::Form211;
 }

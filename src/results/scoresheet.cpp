@@ -1,16 +1,15 @@
-#include "form3.h"
+#include "scoresheet.h"
 
 #include "application.h"
-#include "dataview.h"
-#include "score.h"
 #include "ui.h"
 
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 
-#include "database.h"
-#include "statements.h"
+#include "names.h"
+#include "score.h"
+#include "steps.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ const QColor scoreRed(192, 0, 0);
 } // namespace
 
 Form3::Form3(Application &app)
-    : Window(app, QStringLiteral("Form3"))
+    : Window(app, names::Form3)
 {
 }
 
@@ -81,7 +80,6 @@ QWidget *Form3::createForm()
     connect(answers, &QPushButton::clicked, this, &Form3::CmdAnswers_Click);
     connect(exit, &QPushButton::clicked, this, &Form3::CmdExit_Click);
 
-    m_data1 = new DataView(*this, QStringLiteral("Data1"));
     return form;
 }
 
@@ -97,18 +95,19 @@ void Form3::initialize()
     const ProgramState &state = app().state();
     m_examLength = profile.examLength;
     const int examCode = state.ExamCode;
-    if (examCode < 1 || examCode > 3 || !m_data1)
+    if (!isExam(examCode) || !isLoaded())
         return;
 
-    m_data1->setRecordSource(store::sql::score(profile.examFor(examCode)));
-    const bool counted = m_data1->refresh();
+    int wrong = 0;
+    const store::DatabaseError error = store::countWrong(app().database(), profile.examFor(examCode), &wrong);
+    const bool counted = !error.isError();
     if (counted) {
-        // Every row fetched: the count is exact without moving through the rows.
-        m_wrong = m_data1->recordCount();
+        m_wrong = wrong;
         m_score = ComputeScore(m_examLength, m_wrong);
         labelNamed("lblScoreObtained")->setText(QStringLiteral("%1/1000").arg(m_score));
     } else {
-        // The view has said why; no score is better than a made-up one.
+        // No score is better than a made-up one.
+        app().reportDatabaseError(error);
         labelNamed("lblScoreObtained")->setText(QString());
     }
     labelNamed("lblCandName")->setText(state.CandidateName);
@@ -139,9 +138,9 @@ void Form3::cmdPrint_Click()
 void Form3::CmdAnswers_Click()
 {
     const int examCode = app().state().ExamCode;
-    if (examCode < 1 || examCode > 3 || !app().profile().offersExam(examCode))
+    if (!app().profile().offersExam(examCode))
         return;
-    const QString wrongAnswers = QStringLiteral("Form4%1").arg(examCode);
+    const QString wrongAnswers = names::wrongAnswerWindow(examCode);
     hide(name());
     show(wrongAnswers);
     // Never leave the candidate without a window.
@@ -153,21 +152,13 @@ void Form3::CmdExit_Click()
 {
     Application &app = this->app();
     ProgramState &state = app.state();
-    // The view's connection goes before the reset runs on a connection of its own.
-    delete m_data1.data();
-
-    if (state.ExamCode >= 1 && state.ExamCode <= 3) {
-        store::Connection connection(QStringLiteral("reset"), app.profile().databaseFile);
-        if (connection.isOpen()) {
-            QString reason;
-            if (!store::execute(connection.database(),
-                                store::sql::reset(app.profile().examFor(state.ExamCode)), &reason))
-                connection.setFailure(reason);
-        }
-        if (!connection.isOpen() || connection.error().isError()) {
+    if (isExam(state.ExamCode)) {
+        const store::DatabaseError error =
+            store::resetChoices(app.database(), app.profile().examFor(state.ExamCode));
+        if (error.isError()) {
             app.message(QStringLiteral("Your answers were not cleared: the next exam of this number will show "
                                        "them ticked.\n\n%1")
-                            .arg(connection.error().message()),
+                            .arg(error.message()),
                         QMessageBox::Ok, QMessageBox::Warning);
         }
     }
@@ -176,12 +167,13 @@ void Form3::CmdExit_Click()
     state.WrongAnswerCode = 0;
     state.ExamCode = 0;
     Windows &windows = app.windows();
-    windows.discard(QStringLiteral("Form211"));
+    windows.discard(names::Form211);
     windows.hide(name());
     windows.discard(name());
-    for (const char *window : {"Form41", "Form42", "Form43", "Form2C"})
-        windows.discard(QString::fromLatin1(window));
-    windows.show(QStringLiteral("Form1"));
+    for (int k = 1; k <= ExamCount; ++k)
+        windows.discard(names::wrongAnswerWindow(k));
+    windows.discard(names::Form2C);
+    windows.show(names::Form1);
 }
 
 void Form3::closeBox()

@@ -1,9 +1,10 @@
-#include "frmsplash.h"
+#include "examinfo.h"
 
 #include "application.h"
 #include "dataview.h"
 #include "statements.h"
 #include "ui.h"
+#include "names.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ constexpr TextBox textBoxes[] = {
 } // namespace
 
 frmSplash::frmSplash(Application &app)
-    : Window(app, QStringLiteral("frmSplash"))
+    : Window(app, names::frmSplash)
 {
 }
 
@@ -195,7 +196,7 @@ void frmSplash::Frame1_Click()
 
 void frmSplash::Command1_Click()
 {
-    show(QStringLiteral("Dialog"));
+    show(names::Dialog);
     hide(name());
 }
 

@@ -33,6 +33,3 @@ private:
     bool examInProgress();
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
 };
-
-// Registers the main window.
-void registerShellWindows(Application &app);

@@ -23,3 +23,12 @@ struct ProgramState
 
 // Copies the edition's exam minutes into the program-wide value.
 void SetExamMinutes(ProgramState &state, const EditionProfile &profile);
+
+// What an ExamCode means. Exams are numbered 1 to ExamCount; the review of exam k has
+// the code 11 × k (11, 22, 33).
+inline constexpr int ExamCount = 3;
+constexpr bool isExam(int code) { return code >= 1 && code <= ExamCount; }
+constexpr int reviewCode(int k) { return 11 * k; }
+constexpr bool isReview(int code) { return code % 11 == 0 && isExam(code / 11); }
+// The exam an exam or review code is about; 0 for any other code.
+constexpr int examOf(int code) { return isExam(code) ? code : isReview(code) ? code / 11 : 0; }

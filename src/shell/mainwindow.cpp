@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mainwindow.h"
 
 #include "application.h"
 #include "ui.h"
@@ -8,8 +8,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "names.h"
+
 Form1::Form1(Application &app)
-    : Window(app, QStringLiteral("Form1"))
+    : Window(app, names::Form1)
 {
 }
 
@@ -26,7 +28,7 @@ QWidget *Form1::createForm()
 
     QMenu *exam = bar->addMenu(QStringLiteral("&Exam"));
     exam->setObjectName(QStringLiteral("mnuExam"));
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= ExamCount; ++k) {
         QAction *item = addItem(exam, QStringLiteral("mnuExamsub%1").arg(k), profile.examMenuCaptions.at(k - 1),
                                 profile.offersExam(k));
         connect(item, &QAction::triggered, this, [this, k] { mnuExamsub_Click(k); });
@@ -36,7 +38,7 @@ QWidget *Form1::createForm()
 
     QMenu *review = bar->addMenu(QStringLiteral("&Review"));
     review->setObjectName(QStringLiteral("mnuFile"));
-    for (int k = 1; k <= 3; ++k) {
+    for (int k = 1; k <= ExamCount; ++k) {
         QAction *item = addItem(review, QStringLiteral("menuFileSubExam%1").arg(k),
                                 profile.reviewMenuCaptions.at(k - 1), profile.offersReview(k));
         connect(item, &QAction::triggered, this, [this, k] { menuFileSubExam_Click(k); });
@@ -48,16 +50,16 @@ QWidget *Form1::createForm()
     {
         const char *item;
         const char *caption;
-        const char *window;
+        const QString &window;
     } helpItems[] = {
-        {"mnuHelpsubNavigate", "&Navigation", "Form31"},
-        {"mnuHelpSubCer", "&Certification", "Form32"},
-        {"mnuhelpsubmnureadme", "&Read Me", "Form33"},
-        {"mnuhelpsubmnuorder", "&Ordering", "Form34"},
-        {"mnuHelpsubCertification", "&About ", "frmAbout"},
+        {"mnuHelpsubNavigate", "&Navigation", names::Form31},
+        {"mnuHelpSubCer", "&Certification", names::Form32},
+        {"mnuhelpsubmnureadme", "&Read Me", names::Form33},
+        {"mnuhelpsubmnuorder", "&Ordering", names::Form34},
+        {"mnuHelpsubCertification", "&About ", names::frmAbout},
     };
     for (const auto &entry : helpItems) {
-        const QString window = QString::fromLatin1(entry.window);
+        const QString window = entry.window;
         connect(addItem(help, QString::fromLatin1(entry.item), QString::fromLatin1(entry.caption), true),
                 &QAction::triggered, this, [this, window] { show(window); });
     }
@@ -81,7 +83,7 @@ bool Form1::examInProgress()
 {
     // The exam window lives from the notice's OK until the score sheet's Exit. Until then
     // ExamCode names that exam: the End Exam, the score, Show Answer and Exit read it.
-    if (!app().windows().instance(QStringLiteral("Form211")))
+    if (!app().windows().instance(names::Form211))
         return false;
     app().message(QStringLiteral("An exam is in progress. End it, then leave its score sheet with Exit, "
                                  "before you choose another exam or a review."),
@@ -98,7 +100,7 @@ void Form1::mnuExamsub_Click(int exam)
     state.CandidateName =
         app().dialogs().prompt(QStringLiteral("Please Type your Name"), QStringLiteral("Type_Name"),
                                QStringLiteral("Name1"));
-    show(QStringLiteral("frmSplash"));
+    show(names::frmSplash);
 }
 
 void Form1::mnuFileSubExit_Click()
@@ -113,8 +115,8 @@ void Form1::menuFileSubExam_Click(int review)
 {
     if (examInProgress())
         return;
-    app().state().ExamCode = review * 11;
-    const QString window = QStringLiteral("Form1%1").arg(review);
+    app().state().ExamCode = reviewCode(review);
+    const QString window = names::reviewWindow(review);
     show(window);
     // Never leave the user without a window, should the review not open.
     if (app().windows().isVisible(window))
@@ -124,9 +126,4 @@ void Form1::menuFileSubExam_Click(int review)
 void Form1::closeBox()
 {
     mnuFileSubExit_Click();
-}
-
-void registerShellWindows(Application &app)
-{
-    app.windows().add(QStringLiteral("Form1"), [](Application &a) { return new Form1(a); });
 }

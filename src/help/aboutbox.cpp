@@ -1,9 +1,10 @@
-#include "frmabout.h"
+#include "aboutbox.h"
 
 #include "sysinfo.h"
 
 #include "application.h"
 #include "ui.h"
+#include "names.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -69,7 +70,7 @@ QFrame *line(QWidget *form, const QString &name, const QColor &color, const QRec
 } // namespace
 
 frmAbout::frmAbout(Application &app)
-    : Window(app, QStringLiteral("frmAbout"))
+    : Window(app, names::frmAbout)
 {
 }
 

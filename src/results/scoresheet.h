@@ -2,9 +2,6 @@
 
 #include "window.h"
 
-#include <QPointer>
-
-class DataView;
 class QLabel;
 
 // The score sheet. Its initialize step loads it and computes the score at once from the
@@ -43,5 +40,4 @@ private:
     int m_passScore = 0;
     int m_wrong = -1;
     int m_score = -1;
-    QPointer<DataView> m_data1;
 };

@@ -1,14 +1,12 @@
+#include "registration.h"
+
 #include "application.h"
-#include "form1.h"
 #include "startupprobe.h"
+#include "sysinfo.h"
 #include "ui.h"
 
-#include "examwindows.h"
-#include "helpwindows.h"
-#include "resultswindows.h"
-#include "reviewwindows.h"
-
 #include <QApplication>
+#include <QDir>
 
 #if defined(VEXTOR_EDITION_DEMO)
 static const EditionProfile &edition() { return demoEdition(); }
@@ -28,12 +26,9 @@ int main(int argc, char *argv[])
 
     Application::Seams seams = Application::Seams::production();
     seams.keyStore = makeSystemKeyStore();
-    Application app(profile, std::move(seams));
-    registerShellWindows(app);
-    registerExamWindows(app);
-    registerResultsWindows(app);
-    registerReviewWindows(app);
-    registerHelpWindows(app);
+    // The database file and its exhibits are in the folder the program starts in.
+    Application app(profile, QDir::currentPath(), std::move(seams));
+    registerWindows(app);
     QObject::connect(&app, &Application::ended, &qapp, &QCoreApplication::quit);
 
     startupprobe::armFromEnvironment(qapp);

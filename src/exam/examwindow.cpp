@@ -1,9 +1,9 @@
-#include "form211.h"
+#include "examwindow.h"
 
 #include "application.h"
-#include "clock.h"
 #include "dataview.h"
-#include "exhibit.h"
+#include "exhibitcontrol.h"
+#include "exhibitnavigation.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -13,19 +13,68 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "database.h"
-#include "showanswer.h"
+#include "clock.h"
+#include "draw.h"
+#include "names.h"
 #include "statements.h"
+#include "steps.h"
 
 namespace {
 
 const QColor background(224, 224, 224);
 const QColor clockRed(128, 0, 0);
 
+// The controls, places in twips (left, top, width, height).
+struct LabelSpec
+{
+    const char *name;
+    const char *text;
+    QRect place;
+    qreal points;
+    bool bold;
+    Qt::Alignment alignment;
+};
+const LabelSpec labels[] = {
+    {"lblID", "ID", {0, 0, 1215, 495}, 8.25, false, Qt::AlignLeft | Qt::AlignTop},
+    {"Label2", "Question No.", {3240, 0, 1575, 255}, 9.75, true, Qt::AlignLeft | Qt::AlignTop},
+    {"LblRec_Count", "", {4920, 0, 615, 375}, 12, true, Qt::AlignLeft | Qt::AlignTop},
+    {"Label1", "Time Left:", {7560, 240, 1215, 255}, 8.25, true, Qt::AlignRight | Qt::AlignTop},
+    {"lblClock", "ClockDisplay", {8880, 120, 1455, 465}, 12, true, Qt::AlignLeft | Qt::AlignTop},
+    {"lblBestChoice", "Select the best Choice(s). Choose only ONE choice unless specified above.",
+     {600, 3000, 5775, 255}, 8.25, false, Qt::AlignLeft | Qt::AlignTop},
+};
+const QRect idPlace(1320, 0, 1215, 495);
+const QRect pausePlace(6000, 120, 1455, 375);
+const QRect questionPlace(120, 600, 10215, 2055);
+const QRect picturePlace(10440, 600, 1335, 735);
+const QRect demoPicturePlace(10320, 600, 1575, 735);
+
+// Check box and answer text box of answers 1 to 4: text2(3) is missing on this window.
+const ui::AnswerRow answerRows[4] = {
+    {"Check1", {120, 3240, 375, 495}, "text2_1", {600, 3360, 9735, 855}},
+    {"Check2", {120, 4200, 375, 495}, "text2_2", {600, 4320, 9735, 855}},
+    {"Check3", {120, 5160, 375, 495}, "text2_4", {600, 5280, 9735, 855}},
+    {"Check4", {120, 6120, 375, 495}, "text2_5", {600, 6240, 9735, 855}},
+};
+
+struct ButtonSpec
+{
+    const char *name;
+    const char *caption;
+    QRect place;
+    void (Form211::*handler)();
+};
+const ButtonSpec buttons[] = {
+    {"cmdEndExam", "&End Exam", {2400, 7200, 5175, 495}, &Form211::cmdEndExam_Click},
+    {"Command1", "Show Answer Now !", {7800, 7200, 2535, 615}, &Form211::Command1_Click},
+    {"cmdPrevQ", "&Previous Question", {2400, 7680, 2535, 495}, &Form211::cmdPrevQ_Click},
+    {"CmdNextQ", "&Next Question", {4920, 7680, 2655, 495}, &Form211::CmdNextQ_Click},
+};
+
 } // namespace
 
 Form211::Form211(Application &app)
-    : Window(app, QStringLiteral("Form211"))
+    : Window(app, names::Form211)
 {
 }
 
@@ -36,81 +85,58 @@ QWidget *Form211::createForm()
     form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
     ui::setBackground(form, background);
 
-    ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(0, 0, 1215, 495))
-        ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(1320, 0, 1215, 495));
-    QLabel *label2 = ui::label(form, QStringLiteral("Label2"), QStringLiteral("Question No."),
-                               ui::place(3240, 0, 1575, 255));
-    label2->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
-    label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_lblRecCount = ui::label(form, QStringLiteral("LblRec_Count"), QString(), ui::place(4920, 0, 615, 375));
-    m_lblRecCount->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
-    m_lblRecCount->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (const LabelSpec &spec : labels) {
+        QLabel *label = ui::label(form, QString::fromLatin1(spec.name), QString::fromLatin1(spec.text),
+                                  ui::place(spec.place));
+        label->setFont(ui::font(QStringLiteral("MS Sans Serif"), spec.points, spec.bold));
+        label->setAlignment(spec.alignment);
+    }
+    m_lblRecCount = form->findChild<QLabel *>(QStringLiteral("LblRec_Count"));
+    m_lblClock = form->findChild<QLabel *>(QStringLiteral("lblClock"));
+    m_lblClock->setFrameStyle(QFrame::Box | QFrame::Plain);
+    ui::setForeground(m_lblClock, clockRed);
+    ui::setForeground(form->findChild<QLabel *>(QStringLiteral("lblBestChoice")), QColor(192, 0, 0));
+
+    QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(idPlace));
 
     m_lblPause = new ClickLabel(QStringLiteral("Pause Timer"), form);
     m_lblPause->setObjectName(QStringLiteral("LblPause"));
     m_lblPause->setTextFormat(Qt::PlainText);
-    m_lblPause->setGeometry(ui::place(6000, 120, 1455, 375));
+    m_lblPause->setGeometry(ui::place(pausePlace));
     m_lblPause->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
     m_lblPause->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblPause->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblPause->setCursor(Qt::PointingHandCursor);
     connect(m_lblPause, &ClickLabel::clicked, this, &Form211::LblPause_Click);
 
-    QLabel *timeLeft = ui::label(form, QStringLiteral("Label1"), QStringLiteral("Time Left:"),
-                                 ui::place(7560, 240, 1215, 255));
-    timeLeft->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25, true));
-    timeLeft->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    m_lblClock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"),
-                           ui::place(8880, 120, 1455, 465));
-    m_lblClock->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
-    m_lblClock->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_lblClock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui::setForeground(m_lblClock, clockRed);
-
     const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
-    auto textBox = [&](const char *name, const QRect &place) {
-        QPlainTextEdit *box = ui::textBox(form, QString::fromLatin1(name), QString(), place);
+    auto textBox = [&](const QString &name, const QRect &place) {
+        QPlainTextEdit *box = ui::textBox(form, name, QString(), ui::place(place));
         box->setFont(courier);
         ui::setBackground(box, Qt::white);
         return box;
     };
-    QPlainTextEdit *question = textBox("text2_0", ui::place(120, 600, 10215, 2055));
+    QPlainTextEdit *question = textBox(QStringLiteral("text2_0"), questionPlace);
 
     m_picture1 = ui::exhibitControl(
-        form, false, profile.isDemo() ? ui::place(10320, 600, 1575, 735) : ui::place(10440, 600, 1335, 735),
+        form, false, ui::place(profile.isDemo() ? demoPicturePlace : picturePlace),
         profile.isDemo() ? ui::ExhibitBitmap::Exhibit : ui::ExhibitBitmap::Diagram, QColor(192, 192, 192),
         [this] { openExhibit(*this, m_iis->field(QStringLiteral("diagram1"))); });
     m_picture1->setCursor(Qt::PointingHandCursor);
 
-    QLabel *bestChoice = ui::label(
-        form, QStringLiteral("lblBestChoice"),
-        QStringLiteral("Select the best Choice(s). Choose only ONE choice unless specified above."),
-        ui::place(600, 3000, 5775, 255));
-    bestChoice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui::setForeground(bestChoice, QColor(192, 0, 0));
-
     QCheckBox *checks[4];
     QPlainTextEdit *answers[4];
-    const char *answerNames[] = {"text2_1", "text2_2", "text2_4", "text2_5"};
     for (int i = 0; i < 4; ++i) {
-        checks[i] = ui::check(form, QStringLiteral("Check%1").arg(i + 1), ui::place(120, 3240 + 960 * i, 375, 495));
-        answers[i] = textBox(answerNames[i], ui::place(600, 3360 + 960 * i, 9735, 855));
+        checks[i] = ui::check(form, QString::fromLatin1(answerRows[i].check), ui::place(answerRows[i].checkPlace));
+        answers[i] = textBox(QString::fromLatin1(answerRows[i].text), answerRows[i].textPlace);
     }
     ui::setForeground(answers[3], QColor(64, 0, 0));
 
-    auto *endExam = ui::button(form, QStringLiteral("cmdEndExam"), QStringLiteral("&End Exam"),
-                               ui::place(2400, 7200, 5175, 495));
-    auto *showAnswer = ui::button(form, QStringLiteral("Command1"), QStringLiteral("Show Answer Now !"),
-                                  ui::place(7800, 7200, 2535, 615));
-    auto *previous = ui::button(form, QStringLiteral("cmdPrevQ"), QStringLiteral("&Previous Question"),
-                                ui::place(2400, 7680, 2535, 495));
-    auto *next = ui::button(form, QStringLiteral("CmdNextQ"), QStringLiteral("&Next Question"),
-                            ui::place(4920, 7680, 2655, 495));
-    connect(endExam, &QPushButton::clicked, this, &Form211::cmdEndExam_Click);
-    connect(showAnswer, &QPushButton::clicked, this, &Form211::Command1_Click);
-    connect(previous, &QPushButton::clicked, this, &Form211::cmdPrevQ_Click);
-    connect(next, &QPushButton::clicked, this, &Form211::CmdNextQ_Click);
+    for (const ButtonSpec &spec : buttons) {
+        QPushButton *button = ui::button(form, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption),
+                                         ui::place(spec.place));
+        connect(button, &QPushButton::clicked, this, spec.handler);
+    }
 
     m_timer = ui::timer(form);
     connect(m_timer, &QTimer::timeout, this, &Form211::Timer1_Timer);
@@ -122,7 +148,7 @@ QWidget *Form211::createForm()
     m_iis->bind(question, QStringLiteral("question"));
     for (int i = 0; i < 4; ++i) {
         m_iis->bind(answers[i], QStringLiteral("answer%1").arg(i + 1));
-        m_iis->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), store::sql::tick(exam, i + 1),
+        m_iis->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), exam, i + 1,
                           QStringLiteral("random_id"));
     }
     return form;
@@ -141,7 +167,7 @@ void Form211::loadStep()
     if (state.ExamCode >= 1 && state.ExamCode <= profile.examWindowCaptions.size())
         form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
 
-    DrawRandomQuestions(app(), profile.examLength);
+    DrawRandomQuestions(profile.examLength);
     // A message box of the draw lets the countdown run; it may have ended the exam.
     if (!isLoaded())
         return;
@@ -156,6 +182,22 @@ void Form211::openViews()
     showExhibit();
 }
 
+void Form211::DrawRandomQuestions(int count)
+{
+    const int exam = app().profile().examFor(app().state().ExamCode);
+    store::DatabaseError failure;
+    switch (store::draw(app().database(), exam, count, app().random(), &failure)) {
+    case store::DrawOutcome::Drawn:
+        break;
+    case store::DrawOutcome::Refused:
+        app().message(QStringLiteral("Request is greated than the total number of records."), QMessageBox::Ok);
+        break;
+    case store::DrawOutcome::Failed:
+        app().reportDatabaseError(failure);
+        break;
+    }
+}
+
 void Form211::showQuestionNumber()
 {
     m_lblRecCount->setText(QString::number(app().state().QuestionNumber));
@@ -168,33 +210,21 @@ void Form211::showExhibit()
 
 void Form211::cmdPrevQ_Click()
 {
-    if (!isLoaded())
-        return;
-    ProgramState &state = app().state();
-    m_iis->movePrevious();
-    --state.QuestionNumber;
-    showQuestionNumber();
-    if (m_iis->bof()) {
-        m_iis->moveNext();
-        ++state.QuestionNumber;
-        showQuestionNumber();
-    }
-    showExhibit();
+    step(-1);
 }
 
 void Form211::CmdNextQ_Click()
 {
+    step(+1);
+}
+
+void Form211::step(int direction)
+{
     if (!isLoaded())
         return;
-    ProgramState &state = app().state();
-    m_iis->moveNext();
-    ++state.QuestionNumber;
+    // At either end the question and its number stay as they are.
+    app().state().QuestionNumber += m_iis->step(direction);
     showQuestionNumber();
-    if (m_iis->eof()) {
-        m_iis->movePrevious();
-        --state.QuestionNumber;
-        showQuestionNumber();
-    }
     showExhibit();
 }
 
@@ -207,7 +237,7 @@ void Form211::cmdEndExam_Click()
     m_timer->stop();
     m_iis->moveFirst();
     m_iis->moveLast();
-    show(QStringLiteral("Form3"));
+    show(names::Form3);
     app().windows().unload(name());
 }
 
@@ -251,36 +281,28 @@ void Form211::Command1_Click()
     // No question on screen (a refused draw): there is no answer to show.
     if (id.isNull())
         return;
-
-    {
-        store::Connection connection(QStringLiteral("showanswer"), app().profile().databaseFile);
-        QString reason;
-        if (connection.isOpen() && !store::writeShownQuestion(connection.database(), id, &reason))
-            connection.setFailure(reason);
-        if (connection.error().isError()) {
-            app().reportDatabaseError(connection.error());
-            return;
-        }
+    if (const store::DatabaseError error = store::handOverQuestion(app().database(), id); error.isError()) {
+        app().reportDatabaseError(error);
+        return;
     }
 
     // The Show Answer window must load again to show this question: it may still be
     // loaded, hidden, from an earlier visit that left it for the exhibit viewer.
     Windows &windows = app().windows();
-    const QString form5 = QStringLiteral("Form5");
     if (app().profile().discardsShowAnswerOnReturn)
-        windows.discard(form5);
+        windows.discard(names::Form5);
     else
-        windows.unload(form5);
+        windows.unload(names::Form5);
 
     if (app().profile().showAnswerHidesExamFirst) {
         hide(name());
-        show(form5);
+        show(names::Form5);
     } else {
-        show(form5);
+        show(names::Form5);
         hide(name());
     }
     // Never leave the candidate without a window; an exam the countdown ended while
     // Show Answer opened stays ended.
-    if (!windows.isVisible(form5) && isLoaded())
+    if (!windows.isVisible(names::Form5) && isLoaded())
         show(name());
 }

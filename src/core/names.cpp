@@ -1,0 +1,15 @@
+#include "names.h"
+
+namespace names {
+
+QString reviewWindow(int k)
+{
+    return QStringLiteral("Form1%1").arg(k);
+}
+
+QString wrongAnswerWindow(int k)
+{
+    return QStringLiteral("Form4%1").arg(k);
+}
+
+} // namespace names

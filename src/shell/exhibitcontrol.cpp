@@ -1,0 +1,63 @@
+#include "exhibitcontrol.h"
+
+#include "ui.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+PictureBox::PictureBox(QWidget *parent)
+    : ClickLabel(parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(true);
+}
+
+namespace ui {
+
+QPixmap exhibitBitmap(ExhibitBitmap which)
+{
+    QPixmap pixmap(104, 33);
+    const bool diagram = which == ExhibitBitmap::Diagram;
+    pixmap.fill(diagram ? Qt::white : QColor(248, 246, 238));
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter,
+                     diagram ? QStringLiteral("Diagram") : QStringLiteral("Exhibit"));
+    return pixmap;
+}
+
+QWidget *exhibitControl(QWidget *parent, bool asButton, const QRect &place, ExhibitBitmap bitmap,
+                        const QColor &background, std::function<void()> onClick)
+{
+    if (asButton) {
+        QPushButton *button = ui::button(parent, QStringLiteral("Picture1"), QStringLiteral("E x h i b i t"), place);
+        button->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+        QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
+        return button;
+    }
+    auto *picture = new PictureBox(parent);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setGeometry(place);
+    picture->setPixmap(exhibitBitmap(bitmap));
+    setBackground(picture, background);
+    picture->hide();
+    QObject::connect(picture, &PictureBox::clicked, picture, std::move(onClick));
+    return picture;
+}
+
+} // namespace ui
