@@ -65,3 +65,10 @@ CREATE TABLE tblRandom (sl_no INTEGER NOT NULL, ID INTEGER NOT NULL UNIQUE);
 CREATE TABLE showans (num INTEGER PRIMARY KEY, id INTEGER);
 CREATE TABLE "Test Information" (test_name TEXT, author_name TEXT, copyright_date TEXT,
   test_description TEXT, test_disclaimer TEXT, number_of_questions TEXT);
+-- Beyond the program's own tables, created only where missing: the blueprint the exams
+-- follow (each objective with its domain and the domain's weight in per cent) and the
+-- objective of every question of every exam.
+CREATE TABLE IF NOT EXISTS tblBlueprint (objective TEXT PRIMARY KEY, domain INTEGER NOT NULL,
+  title TEXT NOT NULL, weight REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS tblObjective (exam INTEGER NOT NULL, ID INTEGER NOT NULL,
+  objective TEXT NOT NULL, PRIMARY KEY (exam, ID));

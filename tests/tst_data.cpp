@@ -1,11 +1,14 @@
-// The database builder's checks and output, and the shipped database files against
-// the exam sources they are built from.
+// The database builder's checks and output, the shipped database files against the exam
+// sources they are built from, and the shipped banks against the rules a full mock exam
+// keeps (the blueprint, exhibits, near-repeats, the length of the key, the question box).
 #include "bank.h"
+#include "editionprofile.h"
 
 #include <QDir>
 #include <QImageReader>
-#include <QProcess>
 #include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,6 +107,102 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+QString blueprintFixture(const QString &name = QStringLiteral("blueprint.yaml"))
+{
+    return QFINDTESTDATA(QStringLiteral("data/mkdb/") + name);
+}
+
+// A shipped bank source (exam1, ..., demo) with the edition's exam length.
+bool loadSource(const QString &name, const EditionProfile &profile, bank::Bank *source)
+{
+    QStringList errors;
+    if (bank::load(QStringLiteral(VEXTOR_DATA_DIR "/exams/") + name + QStringLiteral(".yaml"), profile.examLength,
+                   source, &errors))
+        return true;
+    qWarning("%s", qPrintable(errors.join(QLatin1Char('\n'))));
+    return false;
+}
+
+bool loadShippedBlueprint(bank::Blueprint *blueprint)
+{
+    QStringList errors;
+    if (bank::loadBlueprint(QStringLiteral(VEXTOR_DATA_DIR "/blueprint.yaml"), blueprint, &errors))
+        return true;
+    qWarning("%s", qPrintable(errors.join(QLatin1Char('\n'))));
+    return false;
+}
+
+// The number of lines a question takes in a box `width` characters wide: each paragraph
+// wrapped as Python's textwrap.wrap() does with its defaults (the tool the exam writers
+// check their banks with), an empty paragraph one line.
+int wrappedLines(const QString &text, int width)
+{
+    // textwrap's chunks: runs of blanks, and words, which break after a hyphen between
+    // letters and before or after a dash of two or more hyphens.
+    static const QRegularExpression chunk = [] {
+        const QString blank = QStringLiteral("[\\t\\n\\x0b\\x0c\\r ]");
+        const QString nonBlank = QStringLiteral("[^\\t\\n\\x0b\\x0c\\r ]");
+        const QString wordEnd = QStringLiteral("[\\w!\"'&.,?]");
+        const QString letter = QStringLiteral("[^\\d\\W]");
+        return QRegularExpression(
+            QStringLiteral("(%1+|(?<=%2)-{2,}(?=\\w)|%3+?(?:-(?:(?<=%4{2}-)|(?<=%4-%4-))(?=%4-?%4)|(?=%1|\\z)"
+                           "|(?<=%2)(?=-{2,}\\w)))")
+                .arg(blank, wordEnd, nonBlank, letter),
+            QRegularExpression::UseUnicodePropertiesOption);
+    }();
+    const auto blank = [](const QString &s) { return s.trimmed().isEmpty(); };
+    int total = 0;
+    for (QString paragraph : text.split(QLatin1Char('\n'))) {
+        // Tabs to the next multiple of eight, other white space to blanks.
+        QString expanded;
+        for (const QChar c : std::as_const(paragraph)) {
+            if (c == QLatin1Char('\t'))
+                expanded += QString(8 - expanded.size() % 8, QLatin1Char(' '));
+            else
+                expanded += QStringLiteral("\x0b\x0c\r").contains(c) ? QLatin1Char(' ') : c;
+        }
+        QStringList chunks;  // the last is the next to place
+        qsizetype from = 0;
+        for (auto it = chunk.globalMatch(expanded); it.hasNext();) {
+            const auto match = it.next();
+            chunks << expanded.mid(from, match.capturedStart() - from) << match.captured(1);
+            from = match.capturedEnd();
+        }
+        chunks << expanded.mid(from);
+        chunks.removeAll(QString());
+        std::reverse(chunks.begin(), chunks.end());
+
+        int lines = 0;
+        while (!chunks.isEmpty()) {
+            QStringList line;
+            qsizetype length = 0;
+            if (blank(chunks.last()) && lines > 0)
+                chunks.removeLast();
+            while (!chunks.isEmpty() && length + chunks.last().size() <= width) {
+                length += chunks.last().size();
+                line << chunks.takeLast();
+            }
+            if (!chunks.isEmpty() && chunks.last().size() > width) {
+                // A word longer than a line is cut, after a hyphen where one fits.
+                const QString word = chunks.last();
+                const qsizetype room = width - length;
+                qsizetype end = room;
+                const qsizetype hyphen = word.left(room).lastIndexOf(QLatin1Char('-'));
+                if (hyphen > 0 && word.left(hyphen).count(QLatin1Char('-')) < hyphen)
+                    end = hyphen + 1;
+                line << word.left(end);
+                chunks.last() = word.mid(end);
+            }
+            if (!line.isEmpty() && blank(line.last()))
+                line.removeLast();
+            if (!line.isEmpty())
+                ++lines;
+        }
+        total += std::max(1, lines);
+    }
+    return total;
+}
+
 } // namespace
 
 class TestData : public QObject
@@ -116,20 +215,30 @@ private Q_SLOTS:
     void goodBuildFillsTables();
     void singleExamBuildHasOnlyItsTables();
     void fontListTakesTheFirstFamilyAvailable();
+    void similarityIsTheJaccardIndexOfWordPairs_data();
+    void similarityIsTheJaccardIndexOfWordPairs();
+    void questionLinesWrapAsTheWritersCheck_data();
+    void questionLinesWrapAsTheWritersCheck();
     void shippedFilesMatchTheirSources_data();
     void shippedFilesMatchTheirSources();
+    void fullExamsFollowTheBlueprint_data();
+    void fullExamsFollowTheBlueprint();
+    void banksKeepTheWritingRules_data();
+    void banksKeepTheWritingRules();
+    void demoQuestionsAreNotNearFullOnes();
 };
 
 void TestData::builderRejects_data()
 {
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("sources");
-    QTest::addColumn<QString>("expected");  // FILE: the last source; an SVG is named as it stands
+    QTest::addColumn<QString>("expected");  // FILE: the last source; BLUEPRINT: the blueprint; an SVG as it stands
 
-    const auto row = [](const char *name, const QStringList &sources, const QString &expected) {
-        QTest::newRow(name) << sources << expected;
-    };
+    const QStringList count{QStringLiteral("--count"), QStringLiteral("2")};
+    const auto row = [](const char *name, const QStringList &options, const QStringList &sources,
+                        const QString &expected) { QTest::newRow(name) << options << sources << expected; };
     const auto one = [&](const char *name, const QString &expected) {
-        row(name, {QString::fromLatin1(name) + QStringLiteral(".yaml")}, expected);
+        row(name, count, {QString::fromLatin1(name) + QStringLiteral(".yaml")}, expected);
     };
     one("missing_id", QStringLiteral("FILE:14: missing key \"id\""));
     one("id_not_a_number", QStringLiteral("FILE:14: \"id\" must be a whole number from 1 up"));
@@ -156,25 +265,60 @@ void TestData::builderRejects_data()
     one("duplicate_key", QStringLiteral("FILE:19: key \"explanation\" given twice"));
     one("missing_information_field", QStringLiteral("FILE:1: missing key \"author_name\""));
     one("syntax_error", QStringLiteral("FILE:17: YAML syntax error: end of sequence flow not found"));
-    row("repeat_within_file", {QStringLiteral("repeat_within.yaml")},
+    row("repeat_within_file", count, {QStringLiteral("repeat_within.yaml")},
         QStringLiteral("FILE:14: question text repeats the question at repeat_within.yaml:9"));
-    row("repeat_across_files", {QStringLiteral("good_a.yaml"), QStringLiteral("repeat_across.yaml")},
-        QStringLiteral("FILE:9: question text repeats the question at good_a.yaml:15"));
+    row("repeat_across_files", count, {QStringLiteral("good_a.yaml"), QStringLiteral("repeat_across.yaml")},
+        QStringLiteral("FILE:9: question text repeats the question at good_a.yaml:16"));
+    one("near_repeat", QStringLiteral("FILE:14: near-repeat of id 1 at line 9 (similarity 0.44; questions of one "
+                                      "exam share less than 0.30)"));
+
+    // 1000 x 400 into 800 x 400 is 80 %; 14 and 12 px text into 360 x 100 is 12 x 0.9 px.
+    row("exhibit_scaled_too_far", count + QStringList{QStringLiteral("--fit"), QStringLiteral("800x400")},
+        {QStringLiteral("exhibit_scaled_too_far.yaml")},
+        QStringLiteral("FILE:19: exhibit \"big.svg\" is 1000 x 400 pixels: it would be drawn at 80.0 % of its size "
+                       "to fit the exhibit viewer (800 x 400), less than 85 %"));
+    row("exhibit_text_too_small", count + QStringList{QStringLiteral("--fit"), QStringLiteral("360x100")},
+        {QStringLiteral("exhibit_small_text.yaml")},
+        QStringLiteral("FILE:19: exhibit \"small_text.svg\" has text of font-size 12 drawn at 10.8 pixels, less than 11"));
+
+    const auto withBlueprint = [&](const QString &blueprint) {
+        return count + QStringList{QStringLiteral("--blueprint"), blueprintFixture(blueprint)};
+    };
+    const QStringList blueprint = withBlueprint(QStringLiteral("blueprint.yaml"));
+    row("objective_missing", blueprint, {QStringLiteral("objective_missing.yaml")},
+        QStringLiteral("FILE:15: missing key \"objective\""));
+    row("objective_unknown", blueprint, {QStringLiteral("objective_unknown.yaml")},
+        QStringLiteral("FILE:16: objective \"3.1\" is not in the blueprint blueprint.yaml"));
+    row("blueprint_weights", withBlueprint(QStringLiteral("blueprints/weights.yaml")), {QStringLiteral("good_a.yaml")},
+        QStringLiteral("BLUEPRINT:2: the weights add up to 90, not 100"));
+    row("blueprint_objective_outside_its_domain", withBlueprint(QStringLiteral("blueprints/misplaced.yaml")),
+        {QStringLiteral("good_a.yaml")}, QStringLiteral("BLUEPRINT:8: objective \"2.2\" is listed under domain 1"));
+    row("blueprint_objective_twice", withBlueprint(QStringLiteral("blueprints/twice.yaml")),
+        {QStringLiteral("good_a.yaml")},
+        QStringLiteral("BLUEPRINT:8: objective \"1.1\" given twice (first at line 7)"));
+
+    // The edition's profile gives the exam length.
+    row("edition_sets_the_length", {QStringLiteral("--edition"), QStringLiteral("demo")}, {QStringLiteral("good_a.yaml")},
+        QStringLiteral("FILE:8: the exam needs %1 questions, this file has 2").arg(demoEdition().examLength));
 }
 
 void TestData::builderRejects()
 {
+    QFETCH(QStringList, options);
     QFETCH(QStringList, sources);
     QFETCH(QString, expected);
     QTemporaryDir out;
-    QStringList arguments{QStringLiteral("--count"), QStringLiteral("2"), out.filePath(QStringLiteral("x.mdb")),
-                          QStringLiteral(VEXTOR_SCHEMA_FILE)};
+    QStringList arguments = options;
+    arguments << out.filePath(QStringLiteral("x.mdb")) << QStringLiteral(VEXTOR_SCHEMA_FILE);
     for (const QString &source : std::as_const(sources)) {
         const QString path = fixture(source);
         QVERIFY2(!path.isEmpty(), qPrintable(source));
         arguments.append(path);
     }
     expected.replace(QLatin1String("FILE"), arguments.last());
+    const qsizetype blueprint = options.indexOf(QStringLiteral("--blueprint"));
+    if (blueprint >= 0)
+        expected.replace(QLatin1String("BLUEPRINT"), options.at(blueprint + 1));
 
     const ToolRun run = runTool(arguments);
     QCOMPARE(run.exitCode, 1);
@@ -186,18 +330,29 @@ void TestData::goodBuildFillsTables()
 {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("qeln09.mdb"));
+    const QString a = fixture(QStringLiteral("good_a.yaml"));
+    const QString b = fixture(QStringLiteral("good_b.yaml"));
     const ToolRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--fit"),
-                                 QStringLiteral("500x500"), file, QStringLiteral(VEXTOR_SCHEMA_FILE),
-                                 fixture(QStringLiteral("good_a.yaml")), fixture(QStringLiteral("good_b.yaml"))});
+                                 QStringLiteral("900x500"), QStringLiteral("--blueprint"), blueprintFixture(), file,
+                                 QStringLiteral(VEXTOR_SCHEMA_FILE), a, b});
     QCOMPARE(run.exitCode, 0);
-    // The large exhibit is drawn smaller and the build says so.
-    QVERIFY2(run.errors.contains(QStringLiteral("good_b.yaml:19: note: exhibit \"big.svg\" is 1000 x 400 pixels, "
-                                                "drawn at 500 x 200")),
-             qPrintable(run.errors));
+    const QStringList expectedNotes{
+        // The large exhibit is drawn smaller, by no more than the least scale.
+        b + QStringLiteral(":21: note: exhibit \"big.svg\" is 1000 x 400 pixels, drawn at 900 x 360"),
+        // A near-repeat in another exam is only a note.
+        b + QStringLiteral(":9: note: near-repeat of id 1 at good_a.yaml:9 (similarity 0.38)"),
+        // Alpha, Bravo, Charlie, Delta keyed [1, 3]: Charlie is the one longest answer and a key.
+        a + QStringLiteral(": note: 2 questions, 1 with an exhibit (50.0 %), 1 whose key is the longest answer (50.0 %)"),
+        // Quebec and Sierra tie for the longest: no answer is the longest.
+        b + QStringLiteral(": note: 2 questions, 1 with an exhibit (50.0 %), 0 whose key is the longest answer (0.0 %)"),
+    };
+    for (const QString &note : expectedNotes)
+        QVERIFY2(run.errors.contains(note), qPrintable(run.errors));
 
     Reader db(file);
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
                                   QStringLiteral("exam2"), QStringLiteral("exam22"), QStringLiteral("showans"),
+                                  QStringLiteral("tblBlueprint"), QStringLiteral("tblObjective"),
                                   QStringLiteral("tblRandom")}));
 
     const auto response1 = db.rows(QStringLiteral("SELECT %1 FROM exam1 ORDER BY ID").arg(questionColumns()));
@@ -237,8 +392,19 @@ void TestData::goodBuildFillsTables()
                            QStringLiteral("A fixture."), QStringLiteral("Not for practice."), QStringLiteral("2")}));
     QCOMPARE(information.at(1).at(0).toString(), QStringLiteral("Fixture exam B"));
 
+    // Every objective of the blueprint with its domain's weight; every question's objective.
+    QCOMPARE(db.rows(QStringLiteral("SELECT objective, domain, title, weight FROM tblBlueprint ORDER BY objective")),
+             (QList<QVariantList>{{QStringLiteral("1.1"), 1, QStringLiteral("First objective"), 60.0},
+                                  {QStringLiteral("1.2"), 1, QStringLiteral("Second objective"), 60.0},
+                                  {QStringLiteral("2.1"), 2, QStringLiteral("Third objective"), 40.0}}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective ORDER BY exam, ID")),
+             (QList<QVariantList>{{1, 1, QStringLiteral("1.1")},
+                                  {1, 2, QStringLiteral("2.1")},
+                                  {2, 1, QStringLiteral("1.2")},
+                                  {2, 2, QStringLiteral("1.1")}}));
+
     QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/good.png"))).read().size(), QSize(200, 100));
-    QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/big.png"))).read().size(), QSize(500, 200));
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/big.png"))).read().size(), QSize(900, 360));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("qeln09.mdb")});
 }
 
@@ -251,8 +417,15 @@ void TestData::singleExamBuildHasOnlyItsTables()
     QCOMPARE(run.exitCode, 0);
     Reader db(file);
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
-                                  QStringLiteral("showans"), QStringLiteral("tblRandom")}));
+                                  QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
+                                  QStringLiteral("tblObjective"), QStringLiteral("tblRandom")}));
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM \"Test Information\"")).at(0).at(0).toInt(), 1);
+    // Without a blueprint the objectives go unchecked, and unrecorded.
+    QCOMPARE(db.rows(QStringLiteral("SELECT (SELECT count(*) FROM tblBlueprint) + (SELECT count(*) FROM tblObjective)"))
+                 .at(0)
+                 .at(0)
+                 .toInt(),
+             0);
 }
 
 // Qt SVG alone would take "No Such Font, monospace" as one unknown family and draw the
@@ -282,51 +455,121 @@ void TestData::fontListTakesTheFirstFamilyAvailable()
     QVERIFY(render(QStringLiteral("sans-serif")) != monospace);
 }
 
+// The rule the exam writers check their banks with; the values are that tool's.
+void TestData::similarityIsTheJaccardIndexOfWordPairs_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<double>("index");
+
+    QTest::newRow("case and punctuation do not count")
+        << QStringLiteral("What is the MTU of Ethernet?") << QStringLiteral("what is the mtu, of ETHERNET") << 1.0;
+    QTest::newRow("letters that fold into two")
+        << QStringLiteral("Which Straße ﬁle server?") << QStringLiteral("which STRASSE file server") << 1.0;
+    QTest::newRow("other letters separate words")
+        << QStringLiteral("Which naïve route?") << QStringLiteral("which naive route") << 4.0 / 9;
+    QTest::newRow("a reworded question")
+        << QStringLiteral("Which TCP port does SSH listen on by default?")
+        << QStringLiteral("Which TCP port does an SSH server listen on by default?") << 10.0 / 16;
+    QTest::newRow("only the answers shared")
+        << QStringLiteral("Which port does SSH use?") << QStringLiteral("Name the default DNS port.") << 3.0 / 13;
+}
+
+void TestData::similarityIsTheJaccardIndexOfWordPairs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(double, index);
+    bank::Question a;
+    a.question = first;
+    a.answers = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    bank::Question b = a;
+    b.question = second;
+    QCOMPARE(bank::similarity(bank::shingles(a), bank::shingles(b)), index);
+}
+
+void TestData::questionLinesWrapAsTheWritersCheck_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+
+    const QString word9 = QStringLiteral("abcdefgh ");  // nine characters with its blank
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("exactly 80") << QString(80, QLatin1Char('x')) << 1;
+    QTest::newRow("81 in one word") << QString(81, QLatin1Char('x')) << 2;
+    QTest::newRow("words wrap whole") << word9.repeated(9).trimmed() + QStringLiteral(" abc") << 2;
+    QTest::newRow("blank lines count") << QStringLiteral("one\n\ntwo") << 3;
+    // "well-" ends the first line, so "known" and 74 more characters fill the second.
+    QTest::newRow("a hyphen between letters breaks")
+        << QString(70, QLatin1Char('x')) + QStringLiteral(" well-known ") + QString(74, QLatin1Char('z')) << 2;
+    // 61 characters up to the hyphen, then 80 and 19.
+    QTest::newRow("a word too long breaks after its hyphen")
+        << QString(60, QLatin1Char('1')) + QLatin1Char('-') + QString(99, QLatin1Char('2')) << 3;
+}
+
+void TestData::questionLinesWrapAsTheWritersCheck()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QCOMPARE(wrappedLines(text, 80), lines);
+}
+
 void TestData::shippedFilesMatchTheirSources_data()
 {
-    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("sources");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QSize>("viewer");  // the picture box of the edition's exhibit viewer
 
-    QTest::newRow("full") << QStringLiteral("full") << QStringLiteral("qeln09.mdb")
-                          << QStringList{QStringLiteral("exam1"), QStringLiteral("exam2"), QStringLiteral("exam3")}
-                          << 69 << QSize(729, 473);
-    QTest::newRow("demo") << QStringLiteral("lite") << QStringLiteral("qeln009.mdb")
-                          << QStringList{QStringLiteral("demo")} << 20 << QSize(545, 401);
+    QTest::newRow("full") << false << QStringLiteral("full") << QStringLiteral("qeln09.mdb")
+                          << QStringList{QStringLiteral("exam1"), QStringLiteral("exam2"), QStringLiteral("exam3")};
+    QTest::newRow("demo") << true << QStringLiteral("lite") << QStringLiteral("qeln009.mdb")
+                          << QStringList{QStringLiteral("demo")};
 }
 
 void TestData::shippedFilesMatchTheirSources()
 {
-    QFETCH(QString, edition);
+    QFETCH(bool, demo);
+    QFETCH(QString, folder);
     QFETCH(QString, file);
     QFETCH(QStringList, sources);
-    QFETCH(int, count);
-    QFETCH(QSize, viewer);
+    const EditionProfile &profile = demo ? demoEdition() : fullEdition();
+    const int count = profile.examLength;
+    QCOMPARE(file, profile.databaseFile);
 
-    const QDir shipped(QStringLiteral(VEXTOR_SHIPPED_DIR "/") + edition);
-    const QDir run(QStringLiteral(VEXTOR_RUN_DIR "/") + edition);
+    const QDir shipped(QStringLiteral(VEXTOR_SHIPPED_DIR "/") + folder);
+    const QDir run(QStringLiteral(VEXTOR_RUN_DIR "/") + folder);
     QVERIFY2(QFileInfo::exists(run.filePath(file)), "the run folder has its database");
     Reader db(shipped.filePath(file));
 
-    QStringList tables{QStringLiteral("Test Information"), QStringLiteral("showans"), QStringLiteral("tblRandom")};
+    QStringList tables{QStringLiteral("Test Information"), QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
+                       QStringLiteral("tblObjective"), QStringLiteral("tblRandom")};
     for (int k = 1; k <= sources.size(); ++k)
         tables << QStringLiteral("exam%1").arg(k) << QStringLiteral("exam%1%1").arg(k);
     QCOMPARE(db.tables(), sorted(tables));
+
+    // The blueprint as its file has it.
+    bank::Blueprint blueprint;
+    QVERIFY(loadShippedBlueprint(&blueprint));
+    QList<QVariantList> expectedBlueprint;
+    for (const bank::Objective &objective : std::as_const(blueprint.objectives))
+        expectedBlueprint.append({objective.key, objective.domain, objective.title,
+                                  blueprint.domain(objective.domain)->weight});
+    std::sort(expectedBlueprint.begin(), expectedBlueprint.end(),
+              [](const QVariantList &a, const QVariantList &b) { return a.at(0).toString() < b.at(0).toString(); });
+    QCOMPARE(db.rows(QStringLiteral("SELECT objective, domain, title, weight FROM tblBlueprint ORDER BY objective")),
+             expectedBlueprint);
 
     const auto information = db.rows(QStringLiteral("SELECT test_name FROM \"Test Information\" ORDER BY rowid"));
     QCOMPARE(information.size(), sources.size());
 
     QHash<QString, QString> questionsSeen;  // every question of the file, by its text
+    QList<QVariantList> expectedObjectives;
     int multiAnswer = 0;
     int withExhibit = 0;
     for (int k = 1; k <= sources.size(); ++k) {
         bank::Bank source;
-        QStringList errors;
-        QVERIFY2(bank::load(QStringLiteral(VEXTOR_DATA_DIR "/exams/") + sources.at(k - 1) + QStringLiteral(".yaml"),
-                            count, &source, &errors),
-                 qPrintable(errors.join(QLatin1Char('\n'))));
+        QVERIFY(loadSource(sources.at(k - 1), profile, &source));
         QCOMPARE(information.at(k - 1).at(0).toString(), source.information.testName);
         std::sort(source.questions.begin(), source.questions.end(),
                   [](const bank::Question &a, const bank::Question &b) { return a.id < b.id; });
@@ -354,6 +597,10 @@ void TestData::shippedFilesMatchTheirSources()
             QVERIFY2(flags(row).contains(1), qPrintable(where));
             multiAnswer += flags(row).count(1) > 1;
 
+            // Every question names an objective of the blueprint.
+            QVERIFY2(blueprint.objective(question.objective), qPrintable(where));
+            expectedObjectives.append({k, question.id, question.objective});
+
             const QString text = question.question.simplified().toCaseFolded();
             QVERIFY2(!questionsSeen.contains(text),
                      qPrintable(where + QStringLiteral(" repeats ") + questionsSeen.value(text)));
@@ -371,13 +618,126 @@ void TestData::shippedFilesMatchTheirSources()
                 const QImage image = reader.read();
                 QVERIFY2(!image.isNull(), qPrintable(folder.filePath(diagram) + QStringLiteral(": ")
                                                      + reader.errorString()));
-                QVERIFY2(image.width() <= viewer.width() && image.height() <= viewer.height(),
+                QVERIFY2(image.width() <= profile.exhibitBox.width() && image.height() <= profile.exhibitBox.height(),
                          qPrintable(diagram + QStringLiteral(" is larger than the exhibit viewer")));
             }
         }
     }
-    qInfo("%s: %d questions, %d with more than one correct answer, %d with an exhibit", qPrintable(edition),
+    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective ORDER BY exam, ID")),
+             expectedObjectives);
+    qInfo("%s: %d questions, %d with more than one correct answer, %d with an exhibit", qPrintable(folder),
           int(questionsSeen.size()), multiAnswer, withExhibit);
+}
+
+void TestData::fullExamsFollowTheBlueprint_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char *name : {"exam1", "exam2", "exam3"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestData::fullExamsFollowTheBlueprint()
+{
+    QFETCH(QString, source);
+    const EditionProfile &profile = fullEdition();
+    bank::Blueprint blueprint;
+    QVERIFY(loadShippedBlueprint(&blueprint));
+    bank::Bank exam;
+    QVERIFY(loadSource(source, profile, &exam));
+    const int count = int(exam.questions.size());
+    QCOMPARE(count, profile.examLength);
+
+    QHash<int, int> perDomain;
+    QSet<QString> asked;
+    int withExhibit = 0;
+    for (const bank::Question &question : std::as_const(exam.questions)) {
+        const bank::Objective *objective = blueprint.objective(question.objective);
+        QVERIFY2(objective, qPrintable(QStringLiteral("id %1: objective \"%2\"").arg(question.id).arg(question.objective)));
+        ++perDomain[objective->domain];
+        asked.insert(objective->key);
+        withExhibit += !question.exhibit.isEmpty();
+    }
+    // Each domain within one question of its weight's share of the exam.
+    for (const bank::Domain &domain : std::as_const(blueprint.domains)) {
+        const double target = domain.weight * count / 100;
+        QVERIFY2(std::abs(perDomain.value(domain.number) - target) <= 1,
+                 qPrintable(QStringLiteral("domain %1: %2 questions, %3 wanted")
+                                .arg(domain.number)
+                                .arg(perDomain.value(domain.number))
+                                .arg(target)));
+    }
+    for (const bank::Objective &objective : std::as_const(blueprint.objectives))
+        QVERIFY2(asked.contains(objective.key), qPrintable(QStringLiteral("objective %1 never asked").arg(objective.key)));
+    QVERIFY2(withExhibit >= 0.20 * count && withExhibit <= 0.25 * count,
+             qPrintable(QStringLiteral("%1 of %2 questions with an exhibit, 20 to 25 % wanted").arg(withExhibit).arg(count)));
+}
+
+void TestData::banksKeepTheWritingRules_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("demo");
+    for (const char *name : {"exam1", "exam2", "exam3"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("demo") << QStringLiteral("demo") << true;
+}
+
+void TestData::banksKeepTheWritingRules()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, demo);
+    bank::Bank exam;
+    QVERIFY(loadSource(source, demo ? demoEdition() : fullEdition(), &exam));
+    const QList<bank::Question> &questions = exam.questions;
+
+    QList<QSet<QString>> shingles;
+    int keyLongest = 0;
+    for (const bank::Question &question : questions) {
+        const QString id = QStringLiteral("id %1").arg(question.id);
+        QVERIFY2(std::count(question.key.begin(), question.key.end(), 1) <= 2,
+                 qPrintable(id + QStringLiteral(": more than two correct answers")));
+        // The question box shows eight lines of 80 characters.
+        const int lines = wrappedLines(question.question, 80);
+        QVERIFY2(lines <= 8, qPrintable(id + QStringLiteral(": %1 lines").arg(lines)));
+        keyLongest += bank::keyIsLongest(question);
+
+        shingles.append(bank::shingles(question));
+        for (int i = 0; i + 1 < shingles.size(); ++i) {
+            const double index = bank::similarity(shingles.at(i), shingles.last());
+            QVERIFY2(index < bank::NearRepeat, qPrintable(QStringLiteral("%1 and id %2: similarity %3")
+                                                              .arg(id)
+                                                              .arg(questions.at(i).id)
+                                                              .arg(index)));
+        }
+    }
+    // Picking the longest answer does no better than chance.
+    QVERIFY2(keyLongest <= 0.30 * questions.size(),
+             qPrintable(QStringLiteral("the key is the longest answer in %1 of %2 questions")
+                            .arg(keyLongest)
+                            .arg(questions.size())));
+}
+
+void TestData::demoQuestionsAreNotNearFullOnes()
+{
+    bank::Bank demo;
+    QVERIFY(loadSource(QStringLiteral("demo"), demoEdition(), &demo));
+    QList<QSet<QString>> demoShingles;
+    for (const bank::Question &question : std::as_const(demo.questions))
+        demoShingles.append(bank::shingles(question));
+    for (const char *name : {"exam1", "exam2", "exam3"}) {
+        bank::Bank exam;
+        QVERIFY(loadSource(QString::fromLatin1(name), fullEdition(), &exam));
+        for (const bank::Question &question : std::as_const(exam.questions)) {
+            const QSet<QString> full = bank::shingles(question);
+            for (int i = 0; i < demoShingles.size(); ++i) {
+                const double index = bank::similarity(demoShingles.at(i), full);
+                QVERIFY2(index < bank::NearRepeat, qPrintable(QStringLiteral("demo id %1 and %2 id %3: similarity %4")
+                                                                  .arg(demo.questions.at(i).id)
+                                                                  .arg(QLatin1String(name))
+                                                                  .arg(question.id)
+                                                                  .arg(index)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestData)

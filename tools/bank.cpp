@@ -13,6 +13,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +46,11 @@ public:
         m_errors->append(at(m_path, line, message));
         ++m_count;
     }
+    void addWithoutLine(const QString &message)
+    {
+        m_errors->append(m_path + QStringLiteral(": ") + message);
+        ++m_count;
+    }
     int count() const { return m_count; }
 
 private:
@@ -51,6 +58,29 @@ private:
     QStringList *m_errors;
     int m_count = 0;
 };
+
+// The mapping at the top of the YAML file `path`. Nothing when the file cannot be read,
+// is not YAML, or holds no mapping (reported, the last as `wanted`).
+std::optional<YAML::Node> readMapping(const QString &path, const QString &wanted, Reporter &report)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.addWithoutLine(QStringLiteral("cannot read: %1").arg(file.errorString()));
+        return std::nullopt;
+    }
+    YAML::Node root;
+    try {
+        root = YAML::Load(file.readAll().toStdString());
+    } catch (const YAML::Exception &e) {
+        report.add(e.mark.line + 1, QStringLiteral("YAML syntax error: %1").arg(QString::fromStdString(e.msg)));
+        return std::nullopt;
+    }
+    if (!root.IsMap()) {
+        report.add(root.IsDefined() && !root.IsNull() ? lineOf(root) : 1, wanted);
+        return std::nullopt;
+    }
+    return root;
+}
 
 // A mapping's entries by key. Reports unknown and repeated keys; yaml-cpp itself takes a
 // repeated key silently.
@@ -123,104 +153,143 @@ void readInformation(const Entry &header, TestInformation *information, Reporter
     }
 }
 
+// The fields of a question, each read on its own from its entry.
+void readId(const Entry &entry, Question *question, Reporter &report)
+{
+    long long value = 0;
+    if (!entry.value.IsScalar() || !YAML::convert<long long>::decode(entry.value, value) || value < 1)
+        report.add(lineOf(entry.key), QStringLiteral("\"id\" must be a whole number from 1 up"));
+    else
+        question->id = value;
+}
+
+void readObjective(const Entry &entry, Question *question, Reporter &report)
+{
+    question->objectiveLine = lineOf(entry.key);
+    if (const auto value = text(entry, "objective", report))
+        question->objective = value->trimmed();
+}
+
+// A text that may not be blank: the question and the explanation.
+void readFilledText(const Entry &entry, QString *target, Reporter &report)
+{
+    const std::string name = entry.key.Scalar();
+    if (const auto value = text(entry, name.c_str(), report)) {
+        *target = *value;
+        if (value->trimmed().isEmpty())
+            report.add(lineOf(entry.key), QStringLiteral("empty %1").arg(QString::fromStdString(name)));
+    }
+}
+
+void readQuestionText(const Entry &entry, Question *question, Reporter &report)
+{
+    readFilledText(entry, &question->question, report);
+}
+
+void readAnswers(const Entry &entry, Question *question, Reporter &report)
+{
+    const YAML::Node &list = entry.value;
+    if (!list.IsSequence()) {
+        report.add(lineOf(entry.key), QStringLiteral("\"answers\" must be a list of four texts"));
+        return;
+    }
+    if (list.size() != 4) {
+        report.add(lineOf(entry.key), QStringLiteral("%1 answers, a question needs 4").arg(list.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const YAML::Node answer = list[i];
+        if (!answer.IsScalar() && !answer.IsNull()) {
+            report.add(lineOf(answer), QStringLiteral("answer %1 must be a text").arg(i + 1));
+            continue;
+        }
+        const QString value = answer.IsNull() ? QString() : scalarText(answer);
+        if (value.trimmed().isEmpty())
+            report.add(lineOf(answer), QStringLiteral("answer %1 is empty").arg(i + 1));
+        question->answers.append(value);
+    }
+}
+
+void readCorrect(const Entry &entry, Question *question, Reporter &report)
+{
+    const YAML::Node &list = entry.value;
+    if (!list.IsSequence()) {
+        report.add(lineOf(entry.key), QStringLiteral("\"correct\" must be a list of answer numbers, such as [2]"));
+        return;
+    }
+    if (list.size() == 0) {
+        report.add(lineOf(entry.key), QStringLiteral("no correct answer"));
+        return;
+    }
+    for (const YAML::Node &number : list) {
+        int value = 0;
+        if (!number.IsScalar() || !YAML::convert<int>::decode(number, value) || value < 1 || value > 4) {
+            report.add(lineOf(number), QStringLiteral("correct answer \"%1\" is not a number from 1 to 4")
+                                           .arg(number.IsScalar() ? scalarText(number) : QString()));
+        } else if (question->key[value - 1]) {
+            report.add(lineOf(number), QStringLiteral("correct answer %1 is listed twice").arg(value));
+        } else {
+            question->key[value - 1] = 1;
+        }
+    }
+}
+
+void readExplanation(const Entry &entry, Question *question, Reporter &report)
+{
+    readFilledText(entry, &question->explanation, report);
+}
+
+void readExhibit(const Entry &entry, Question *question, Reporter &report)
+{
+    question->exhibitLine = lineOf(entry.key);
+    const std::optional<QString> value = text(entry, "exhibit", report);
+    if (!value || value->isEmpty())
+        return;
+    if (!value->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || value->contains(QLatin1Char('/'))
+        || value->contains(QLatin1Char('\\'))) {
+        report.add(question->exhibitLine,
+                   QStringLiteral("exhibit \"%1\" must name an .svg file in the exhibits folder").arg(*value));
+        return;
+    }
+    question->exhibit = *value;
+}
+
 void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
 {
+    struct Field
+    {
+        const char *name;
+        bool required;
+        void (*read)(const Entry &, Question *, Reporter &);
+    };
+    static const Field fields[] = {
+        {"id", true, readId},
+        {"objective", false, readObjective},
+        {"question", true, readQuestionText},
+        {"answers", true, readAnswers},
+        {"correct", true, readCorrect},
+        {"explanation", true, readExplanation},
+        {"exhibit", false, readExhibit},
+    };
+    static const QStringList known = [] {
+        QStringList names;
+        for (const Field &field : fields)
+            names.append(QLatin1String(field.name));
+        return names;
+    }();
+
     question->line = lineOf(node);
     if (!node.IsMap()) {
         report.add(question->line, QStringLiteral("a question must be a set of keys starting with \"- id:\""));
         return;
     }
-    static const QStringList known{QStringLiteral("id"),       QStringLiteral("question"),
-                                   QStringLiteral("answers"),  QStringLiteral("correct"),
-                                   QStringLiteral("explanation"), QStringLiteral("exhibit")};
     const auto found = entries(node, known, report);
-    const auto get = [&](const char *name) -> const Entry * {
-        const auto it = found.find(name);
+    for (const Field &field : fields) {
+        const auto it = found.find(field.name);
         if (it != found.end())
-            return &it->second;
-        if (qstrcmp(name, "exhibit") != 0)
-            report.add(question->line, QStringLiteral("missing key \"%1\"").arg(QLatin1String(name)));
-        return nullptr;
-    };
-
-    if (const Entry *id = get("id")) {
-        long long value = 0;
-        if (!id->value.IsScalar() || !YAML::convert<long long>::decode(id->value, value) || value < 1)
-            report.add(lineOf(id->key), QStringLiteral("\"id\" must be a whole number from 1 up"));
-        else
-            question->id = value;
-    }
-
-    if (const Entry *entry = get("question")) {
-        if (const auto value = text(*entry, "question", report)) {
-            question->question = *value;
-            if (value->trimmed().isEmpty())
-                report.add(lineOf(entry->key), QStringLiteral("empty question"));
-        }
-    }
-
-    if (const Entry *entry = get("answers")) {
-        const YAML::Node &list = entry->value;
-        if (!list.IsSequence()) {
-            report.add(lineOf(entry->key), QStringLiteral("\"answers\" must be a list of four texts"));
-        } else if (list.size() != 4) {
-            report.add(lineOf(entry->key), QStringLiteral("%1 answers, a question needs 4").arg(list.size()));
-        } else {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                const YAML::Node answer = list[i];
-                if (!answer.IsScalar() && !answer.IsNull()) {
-                    report.add(lineOf(answer), QStringLiteral("answer %1 must be a text").arg(i + 1));
-                    continue;
-                }
-                const QString value = answer.IsNull() ? QString() : scalarText(answer);
-                if (value.trimmed().isEmpty())
-                    report.add(lineOf(answer), QStringLiteral("answer %1 is empty").arg(i + 1));
-                question->answers.append(value);
-            }
-        }
-    }
-
-    if (const Entry *entry = get("correct")) {
-        const YAML::Node &list = entry->value;
-        if (!list.IsSequence()) {
-            report.add(lineOf(entry->key), QStringLiteral("\"correct\" must be a list of answer numbers, such as [2]"));
-        } else if (list.size() == 0) {
-            report.add(lineOf(entry->key), QStringLiteral("no correct answer"));
-        } else {
-            for (const YAML::Node &number : list) {
-                int value = 0;
-                if (!number.IsScalar() || !YAML::convert<int>::decode(number, value) || value < 1 || value > 4) {
-                    report.add(lineOf(number), QStringLiteral("correct answer \"%1\" is not a number from 1 to 4")
-                                                   .arg(number.IsScalar() ? scalarText(number) : QString()));
-                } else if (question->key[value - 1]) {
-                    report.add(lineOf(number), QStringLiteral("correct answer %1 is listed twice").arg(value));
-                } else {
-                    question->key[value - 1] = 1;
-                }
-            }
-        }
-    }
-
-    if (const Entry *entry = get("explanation")) {
-        if (const auto value = text(*entry, "explanation", report)) {
-            question->explanation = *value;
-            if (value->trimmed().isEmpty())
-                report.add(lineOf(entry->key), QStringLiteral("empty explanation"));
-        }
-    }
-
-    if (const Entry *entry = get("exhibit")) {
-        question->exhibitLine = lineOf(entry->key);
-        const std::optional<QString> value = text(*entry, "exhibit", report);
-        if (value && !value->isEmpty()) {
-            if (!value->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || value->contains(QLatin1Char('/'))
-                || value->contains(QLatin1Char('\\'))) {
-                report.add(question->exhibitLine,
-                           QStringLiteral("exhibit \"%1\" must name an .svg file in the exhibits folder").arg(*value));
-            } else {
-                question->exhibit = *value;
-            }
-        }
+            field.read(it->second, question, report);
+        else if (field.required)
+            report.add(question->line, QStringLiteral("missing key \"%1\"").arg(QLatin1String(field.name)));
     }
 }
 
@@ -279,8 +348,11 @@ QString plainCssFamilies(const QString &css)
 // browsers show: positioned <tspan> lines run together, markers (arrowheads) vanish, and
 // colours with an alpha part come out black. The SVG is read once here: each such feature
 // becomes a problem "svg:line: ...", and the text handed to Qt SVG gets one font family
-// wherever a list was given. An XML error leaves `xmlError` set.
-QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *problems, QString *xmlError)
+// wherever a list was given. `smallestFont` gets the smallest font-size given anywhere (in
+// an attribute, a style attribute or a <style> element), 0 when none is. An XML error
+// leaves `xmlError` set.
+QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *problems, double *smallestFont,
+                      QString *xmlError)
 {
     static const QRegularExpression alphaColour(
         QStringLiteral(R"re(\b(?:rgba|hsla?)\s*\(|(?<![(\w])#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{4})(?![\w-]))re"));
@@ -288,6 +360,8 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
     static const QStringList colourAttributes{QStringLiteral("fill"),       QStringLiteral("stroke"),
                                               QStringLiteral("stop-color"), QStringLiteral("color"),
                                               QStringLiteral("style"),      QStringLiteral("solid-color")};
+    static const QRegularExpression fontSizeProperty(QStringLiteral(R"re(font-size\s*:\s*([0-9.]+))re"));
+    static const QRegularExpression notNumber(QStringLiteral("[^0-9.]"));
     static const QString markerMessage = QStringLiteral("markers are not drawn by Qt SVG; draw arrowheads as <polygon>");
     static const QString colourMessage = QStringLiteral(
         "colour %1: Qt SVG draws rgba(), hsl() and #RRGGBBAA colours wrong; use #RRGGBB with fill-opacity or "
@@ -299,6 +373,17 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
     bool inStyle = false;
     const auto report = [&](const QString &message) {
         problems->append(at(path, int(xml.lineNumber()), message));
+    };
+    *smallestFont = 0;
+    const auto fontSize = [smallestFont](const QString &number) {
+        bool ok = false;
+        const double size = number.toDouble(&ok);
+        if (ok && (*smallestFont == 0 || size < *smallestFont))
+            *smallestFont = size;
+    };
+    const auto cssFontSizes = [&](const QString &css) {
+        for (auto it = fontSizeProperty.globalMatch(css); it.hasNext();)
+            fontSize(it.next().captured(1));
     };
     while (!xml.atEnd()) {
         xml.readNext();
@@ -329,10 +414,14 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
                     marker = true;
                 if (colourAttributes.contains(attributeName) && alphaColour.match(value).hasMatch())
                     report(colourMessage.arg(QLatin1Char('"') + value + QLatin1Char('"')));
-                if (attributeName == QLatin1String("font-family"))
+                if (attributeName == QLatin1String("font-size"))
+                    fontSize(QString(value).remove(notNumber));
+                if (attributeName == QLatin1String("font-family")) {
                     value = firstAvailableFamily(value);
-                else if (attributeName == QLatin1String("style"))
+                } else if (attributeName == QLatin1String("style")) {
+                    cssFontSizes(value);
                     value = plainCssFamilies(value);
+                }
                 out.writeAttribute(attributeName.toString(), value);
             }
             if (marker)
@@ -343,6 +432,7 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
                 report(markerMessage);
             if (alphaColour.match(css).hasMatch())
                 report(colourMessage.arg(QStringLiteral("in <style>")));
+            cssFontSizes(css);
             out.writeCharacters(plainCssFamilies(css));
         } else {
             if (xml.isEndElement())
@@ -356,6 +446,155 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
     return prepared;
 }
 
+// The words of a text for the near-repeat rule: case folded as Unicode's full folding does
+// (Qt folds one character to one, so the few characters whose full folding gives letters
+// a-z are spelt out first), every run of other characters a separator.
+QStringList words(const QString &text)
+{
+    static const QHash<char16_t, QLatin1String> fullFolding{
+        {0x00DF, QLatin1String("ss")},  {0x1E9E, QLatin1String("ss")}, {0x0130, QLatin1String("i ")},
+        {0x0149, QLatin1String(" n")},  {0x01F0, QLatin1String("j ")}, {0x1E96, QLatin1String("h ")},
+        {0x1E97, QLatin1String("t ")},  {0x1E98, QLatin1String("w ")}, {0x1E99, QLatin1String("y ")},
+        {0x1E9A, QLatin1String("a ")},  {0xFB00, QLatin1String("ff")}, {0xFB01, QLatin1String("fi")},
+        {0xFB02, QLatin1String("fl")},  {0xFB03, QLatin1String("ffi")}, {0xFB04, QLatin1String("ffl")},
+        {0xFB05, QLatin1String("st")},  {0xFB06, QLatin1String("st")},
+    };
+    QString spelt;
+    spelt.reserve(text.size());
+    for (const QChar c : text) {
+        const auto it = fullFolding.constFind(c.unicode());
+        if (it != fullFolding.constEnd())
+            spelt += *it;
+        else
+            spelt += c;
+    }
+    QStringList result;
+    QString word;
+    for (const QChar c : spelt.toCaseFolded()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            word += c;
+        } else if (!word.isEmpty()) {
+            result.append(word);
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        result.append(word);
+    return result;
+}
+
+// Characters as a reader counts them: a pair of surrogates is one.
+qsizetype characters(const QString &text)
+{
+    return text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+// A number in a YAML scalar, or nothing.
+std::optional<double> number(const YAML::Node &node)
+{
+    double value = 0;
+    if (!node.IsScalar() || !YAML::convert<double>::decode(node, value) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void readObjectives(const Entry &list, Domain *domain, Blueprint *blueprint, QHash<QString, int> *firstLine,
+                    Reporter &report)
+{
+    static const QRegularExpression keyForm(QStringLiteral("^(\\d+)\\.\\d+$"));
+    if (!list.value.IsSequence() || list.value.size() == 0) {
+        report.add(lineOf(list.key), QStringLiteral("\"objectives\" must be a list of objectives"));
+        return;
+    }
+    for (const YAML::Node &node : list.value) {
+        if (!node.IsMap()) {
+            report.add(lineOf(node), QStringLiteral("an objective must be a set of keys: objective, title"));
+            continue;
+        }
+        const auto found = entries(node, {QStringLiteral("objective"), QStringLiteral("title")}, report);
+        Objective objective;
+        objective.line = lineOf(node);
+        objective.domain = domain->number;
+        for (const char *name : {"objective", "title"}) {
+            if (!found.count(name))
+                report.add(objective.line, QStringLiteral("missing key \"%1\"").arg(QLatin1String(name)));
+        }
+        if (found.count("title")) {
+            const Entry &title = found.at("title");
+            objective.title = text(title, "title", report).value_or(QString()).trimmed();
+            if (objective.title.isEmpty())
+                report.add(lineOf(title.key), QStringLiteral("empty title"));
+        }
+        if (!found.count("objective"))
+            continue;
+        const Entry &key = found.at("objective");
+        objective.key = text(key, "objective", report).value_or(QString()).trimmed();
+        const auto match = keyForm.match(objective.key);
+        if (!match.hasMatch()) {
+            report.add(lineOf(key.key),
+                       QStringLiteral("objective \"%1\" must be written N.M, N being its domain").arg(objective.key));
+        } else if (match.captured(1).toInt() != domain->number) {
+            report.add(lineOf(key.key), QStringLiteral("objective \"%1\" is listed under domain %2")
+                                            .arg(objective.key)
+                                            .arg(domain->number));
+        } else if (firstLine->contains(objective.key)) {
+            report.add(lineOf(key.key), QStringLiteral("objective \"%1\" given twice (first at line %2)")
+                                            .arg(objective.key)
+                                            .arg(firstLine->value(objective.key)));
+        } else {
+            firstLine->insert(objective.key, lineOf(key.key));
+            blueprint->objectives.append(objective);
+        }
+    }
+}
+
+void readDomain(const YAML::Node &node, Blueprint *blueprint, QHash<QString, int> *objectiveLines,
+                Reporter &report)
+{
+    if (!node.IsMap()) {
+        report.add(lineOf(node), QStringLiteral("a domain must be a set of keys: domain, title, weight, objectives"));
+        return;
+    }
+    static const QStringList known{QStringLiteral("domain"), QStringLiteral("title"), QStringLiteral("weight"),
+                                   QStringLiteral("objectives")};
+    const auto found = entries(node, known, report);
+    Domain domain;
+    domain.line = lineOf(node);
+    for (const QString &name : known) {
+        if (!found.count(name.toStdString()))
+            report.add(domain.line, QStringLiteral("missing key \"%1\"").arg(name));
+    }
+    if (found.count("domain")) {
+        const Entry &entry = found.at("domain");
+        int value = 0;
+        if (!entry.value.IsScalar() || !YAML::convert<int>::decode(entry.value, value) || value < 1)
+            report.add(lineOf(entry.key), QStringLiteral("\"domain\" must be a whole number from 1 up"));
+        else if (const Domain *first = blueprint->domain(value))
+            report.add(lineOf(entry.key), QStringLiteral("domain %1 given twice (first at line %2)").arg(value).arg(first->line));
+        else
+            domain.number = value;
+    }
+    if (found.count("title")) {
+        const Entry &entry = found.at("title");
+        domain.title = text(entry, "title", report).value_or(QString()).trimmed();
+        if (domain.title.isEmpty())
+            report.add(lineOf(entry.key), QStringLiteral("empty title"));
+    }
+    if (found.count("weight")) {
+        const Entry &entry = found.at("weight");
+        const std::optional<double> weight = number(entry.value);
+        if (!weight || *weight <= 0 || *weight > 100)
+            report.add(lineOf(entry.key), QStringLiteral("\"weight\" must be a per cent above 0, such as 25"));
+        else
+            domain.weight = *weight;
+    }
+    if (domain.number == 0)
+        return;
+    if (found.count("objectives"))
+        readObjectives(found.at("objectives"), &domain, blueprint, objectiveLines, report);
+    blueprint->domains.append(domain);
+}
+
 } // namespace
 
 QString at(const QString &path, int line, const QString &message)
@@ -367,26 +606,12 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
 {
     bank->path = path;
     Reporter report(path, errors);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errors->append(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
+    const std::optional<YAML::Node> root =
+        readMapping(path, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
+    if (!root)
         return false;
-    }
 
-    YAML::Node root;
-    try {
-        root = YAML::Load(file.readAll().toStdString());
-    } catch (const YAML::Exception &e) {
-        report.add(e.mark.line + 1, QStringLiteral("YAML syntax error: %1").arg(QString::fromStdString(e.msg)));
-        return false;
-    }
-    if (!root.IsMap()) {
-        report.add(root.IsDefined() && !root.IsNull() ? lineOf(root) : 1,
-                   QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""));
-        return false;
-    }
-
-    const auto found = entries(root, {QStringLiteral("test_information"), QStringLiteral("questions")}, report);
+    const auto found = entries(*root, {QStringLiteral("test_information"), QStringLiteral("questions")}, report);
     const auto header = found.find("test_information");
     if (header == found.end())
         report.add(1, QStringLiteral("missing key \"test_information\""));
@@ -453,6 +678,153 @@ bool checkDistinct(const QList<Bank> &banks, QStringList *errors)
     return ok;
 }
 
+const Objective *Blueprint::objective(const QString &key) const
+{
+    const auto it = std::find_if(objectives.cbegin(), objectives.cend(),
+                                 [&key](const Objective &objective) { return objective.key == key; });
+    return it == objectives.cend() ? nullptr : &*it;
+}
+
+const Domain *Blueprint::domain(int number) const
+{
+    const auto it = std::find_if(domains.cbegin(), domains.cend(),
+                                 [number](const Domain &domain) { return domain.number == number; });
+    return it == domains.cend() ? nullptr : &*it;
+}
+
+bool loadBlueprint(const QString &path, Blueprint *blueprint, QStringList *errors)
+{
+    blueprint->path = path;
+    Reporter report(path, errors);
+    const std::optional<YAML::Node> root =
+        readMapping(path, QStringLiteral("a blueprint needs the key \"domains\""), report);
+    if (!root)
+        return false;
+    const auto found = entries(*root, {QStringLiteral("domains")}, report);
+    const auto domains = found.find("domains");
+    if (domains == found.end()) {
+        report.add(1, QStringLiteral("missing key \"domains\""));
+        return false;
+    }
+    const Entry &list = domains->second;
+    if (!list.value.IsSequence() || list.value.size() == 0) {
+        report.add(lineOf(list.key), QStringLiteral("\"domains\" must be a list of domains"));
+        return false;
+    }
+    QHash<QString, int> objectiveLines;
+    for (const YAML::Node &node : list.value)
+        readDomain(node, blueprint, &objectiveLines, report);
+    if (report.count() == 0) {
+        double total = 0;
+        for (const Domain &domain : std::as_const(blueprint->domains))
+            total += domain.weight;
+        if (std::abs(total - 100) > 1e-9)
+            report.add(lineOf(list.key), QStringLiteral("the weights add up to %1, not 100").arg(total));
+    }
+    return report.count() == 0;
+}
+
+bool checkObjectives(const Bank &bank, const Blueprint &blueprint, QStringList *errors)
+{
+    bool ok = true;
+    for (const Question &question : bank.questions) {
+        if (question.objectiveLine == 0) {
+            errors->append(at(bank.path, question.line, QStringLiteral("missing key \"objective\"")));
+            ok = false;
+        } else if (!blueprint.objective(question.objective)) {
+            errors->append(at(bank.path, question.objectiveLine,
+                              QStringLiteral("objective \"%1\" is not in the blueprint %2")
+                                  .arg(question.objective, QFileInfo(blueprint.path).fileName())));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QSet<QString> shingles(const Question &question)
+{
+    const QStringList w = words(question.question + QLatin1Char(' ') + question.answers.join(QLatin1Char(' ')));
+    if (w.size() < 2)
+        return {w.join(QLatin1Char(' '))};
+    QSet<QString> result;
+    for (qsizetype i = 0; i + 1 < w.size(); ++i)
+        result.insert(w.at(i) + QLatin1Char(' ') + w.at(i + 1));
+    return result;
+}
+
+double similarity(const QSet<QString> &a, const QSet<QString> &b)
+{
+    const QSet<QString> &smaller = a.size() <= b.size() ? a : b;
+    const QSet<QString> &larger = a.size() <= b.size() ? b : a;
+    const auto shared = std::count_if(smaller.cbegin(), smaller.cend(),
+                                      [&larger](const QString &shingle) { return larger.contains(shingle); });
+    return double(shared) / double(std::max<qsizetype>(1, a.size() + b.size() - shared));
+}
+
+bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *notes)
+{
+    struct Seen
+    {
+        const Bank *bank;
+        const Question *question;
+        QString text;
+        QSet<QString> shingles;
+    };
+    QList<Seen> seen;
+    bool ok = true;
+    for (const Bank &bank : banks) {
+        for (const Question &question : bank.questions) {
+            Seen current{&bank, &question, normalized(question.question), shingles(question)};
+            for (const Seen &earlier : std::as_const(seen)) {
+                if (earlier.text == current.text)
+                    continue;
+                const double index = similarity(earlier.shingles, current.shingles);
+                if (index < NearRepeat)
+                    continue;
+                const QString value = QString::number(index, 'f', 2);
+                if (earlier.bank == &bank) {
+                    errors->append(at(bank.path, question.line,
+                                      QStringLiteral("near-repeat of id %1 at line %2 (similarity %3; questions of one "
+                                                     "exam share less than %4)")
+                                          .arg(earlier.question->id)
+                                          .arg(earlier.question->line)
+                                          .arg(value, QString::number(NearRepeat, 'f', 2))));
+                    ok = false;
+                } else {
+                    notes->append(at(bank.path, question.line,
+                                     QStringLiteral("note: near-repeat of id %1 at %2:%3 (similarity %4)")
+                                         .arg(earlier.question->id)
+                                         .arg(QFileInfo(earlier.bank->path).fileName())
+                                         .arg(earlier.question->line)
+                                         .arg(value)));
+                }
+            }
+            seen.append(std::move(current));
+        }
+    }
+    return ok;
+}
+
+bool keyIsLongest(const Question &question)
+{
+    if (question.answers.size() != 4)
+        return false;
+    qsizetype longest = -1;
+    int longestAt = -1;
+    bool tied = false;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype length = characters(question.answers.at(i));
+        if (length > longest) {
+            longest = length;
+            longestAt = i;
+            tied = false;
+        } else if (length == longest) {
+            tied = true;
+        }
+    }
+    return !tied && question.key[std::size_t(longestAt)] == 1;
+}
+
 bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, QString *reason)
 {
     QFile file(svgPath);
@@ -461,7 +833,7 @@ bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, Q
         return false;
     }
     QString xmlError;
-    const QByteArray svg = prepareSvg(svgPath, file.readAll(), &exhibit->problems, &xmlError);
+    const QByteArray svg = prepareSvg(svgPath, file.readAll(), &exhibit->problems, &exhibit->smallestFont, &xmlError);
     QSvgRenderer renderer(svg);
     const QSize size = renderer.defaultSize();
     if (!xmlError.isEmpty() || !renderer.isValid() || size.isEmpty()) {
@@ -471,9 +843,9 @@ bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, Q
         return false;
     }
     exhibit->ownSize = size;
-    const QSize drawn = fit.isValid() && (size.width() > fit.width() || size.height() > fit.height())
-                            ? size.scaled(fit, Qt::KeepAspectRatio)
-                            : size;
+    const bool larger = fit.isValid() && (size.width() > fit.width() || size.height() > fit.height());
+    const QSize drawn = larger ? size.scaled(fit, Qt::KeepAspectRatio) : size;
+    exhibit->scale = larger ? std::min(double(fit.width()) / size.width(), double(fit.height()) / size.height()) : 1.0;
     // The viewer shows the image on its own background; white keeps the SVG as its
     // author saw it in a browser.
     exhibit->image = QImage(drawn, QImage::Format_RGB32);

@@ -2,14 +2,16 @@
 
 // A question bank: one exam's questions as an exam maker writes them, in a YAML source
 // file (the format is described in data/README.md). load() reads and checks one file;
-// checkDistinct() the questions of all files that go into one database; renderExhibit()
-// turns an exhibit SVG into the image the program shows.
+// checkObjectives() its objective tags against the blueprint that loadBlueprint() reads;
+// checkDistinct() and checkSimilar() the questions of all files that go into one database;
+// renderExhibit() turns an exhibit SVG into the image the program shows.
 //
 // Every problem is reported as "file:line: what is wrong", the line being that of the
 // offending entry, so an editor can jump to it. Nothing here writes files.
 
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -26,8 +28,10 @@ struct Question
     std::array<int, 4> key{};      // 1 where the answer is correct, else 0
     QString explanation;
     QString exhibit;               // SVG file name in the exhibits folder; empty: none
+    QString objective;             // the blueprint objective, "N.M"; empty: none given
     int line = 0;                  // where the entry starts
     int exhibitLine = 0;
+    int objectiveLine = 0;         // 0 when the question has no objective key
 };
 
 // The row of "Test Information" that describes the exam.
@@ -57,13 +61,75 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
 // files; blanks and letter case do not count). Appends a message per repeat.
 bool checkDistinct(const QList<Bank> &banks, QStringList *errors);
 
+// The blueprint the exams follow: domains with their weights, and the objectives under
+// them (format in data/README.md).
+struct Objective
+{
+    QString key;                   // "N.M", N being its domain
+    QString title;
+    int domain = 0;
+    int line = 0;
+};
+
+struct Domain
+{
+    int number = 0;
+    QString title;
+    double weight = 0;             // per cent of an exam's questions
+    int line = 0;
+};
+
+struct Blueprint
+{
+    QString path;
+    QList<Domain> domains;         // in file order
+    QList<Objective> objectives;   // in file order
+
+    const Objective *objective(const QString &key) const;  // null when unknown
+    const Domain *domain(int number) const;
+};
+
+// Reads and checks the blueprint `path`: known keys only, domains numbered once, weights
+// adding up to 100, each objective "N.M" once and under its domain N. False with every
+// problem in `errors` ("file:line: what is wrong").
+bool loadBlueprint(const QString &path, Blueprint *blueprint, QStringList *errors);
+
+// Checks that every question of `bank` names an objective of `blueprint`: a missing one
+// is reported at the question's line, an unknown one at its key.
+bool checkObjectives(const Bank &bank, const Blueprint &blueprint, QStringList *errors);
+
+// Near-repeats. A question's shingles are the word bigrams of its text followed by its
+// answers, letter case folded as Unicode full case folding does, every run of characters
+// other than a-z and 0-9 separating words (a text of fewer than two words is one shingle).
+// Two questions are near-repeats when their shingle sets have a Jaccard index of
+// NearRepeat or more.
+constexpr double NearRepeat = 0.30;
+QSet<QString> shingles(const Question &question);
+double similarity(const QSet<QString> &a, const QSet<QString> &b);
+
+// A near-repeat within one file is refused: appended to `errors` at the later question,
+// naming the earlier. One across files is appended to `notes` only. Pairs whose question
+// texts repeat exactly are left to checkDistinct().
+bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *notes);
+
+// Whether the key contains the answer that is strictly longer than the other three
+// (length in characters): a candidate who always picks the longest answer scores it.
+bool keyIsLongest(const Question &question);
+
 // An exhibit rendered for the exhibit viewer.
 struct Exhibit
 {
     QImage image;          // on white
     QSize ownSize;         // the size the SVG asks for
+    double scale = 1;      // image size / own size, at most 1
+    double smallestFont = 0; // the smallest font-size the SVG gives, in its own pixels; 0: none
     QStringList problems;  // "svg:line: ..." for what Qt SVG would draw wrong
 };
+
+// An exhibit drawn smaller than this, or with text smaller than this after scaling, is
+// hard to read; the builder refuses it.
+constexpr double LeastExhibitScale = 0.85;
+constexpr double LeastTextPixels = 11;
 
 // Renders the SVG `svgPath` at its own size, or scaled down to fit within `fit` when it
 // is larger (the viewer clips what does not fit). False with `reason` when the file is

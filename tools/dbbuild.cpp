@@ -38,7 +38,7 @@ QStringList statements(const QString &script)
 
 QList<QPair<QString, QString>> tables(const QString &schema)
 {
-    static const QRegularExpression create(QStringLiteral(R"re(^CREATE\s+TABLE\s+(?:"([^"]+)"|(\w+)))re"),
+    static const QRegularExpression create(QStringLiteral(R"re(^CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:"([^"]+)"|(\w+)))re"),
                                            QRegularExpression::CaseInsensitiveOption);
     QList<QPair<QString, QString>> result;
     for (const QString &statement : statements(schema)) {

@@ -1,16 +1,23 @@
-// vextor-mkdb --count N [--exhibits DIR] [--fit WxH] OUTPUT SCHEMA SOURCE.yaml...
+// vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE]
+//             OUTPUT SCHEMA SOURCE.yaml...
 //
 // Builds one question database file from the schema and the exam sources (format in
 // data/README.md): source k fills the response table exam<k> (every choice No) and the
 // key table exam<kk> (the key), and adds the k-th row of "Test Information". Only the
 // exam tables of the sources given are created, with every table that is not an exam's.
+// With a blueprint, every question must name one of its objectives, and the blueprint and
+// the objective of every question go into tblBlueprint and tblObjective.
 // Each exhibit SVG is rendered to exhibits/<name>.png beside OUTPUT, at its own size or,
-// when larger than --fit, smaller to fit (the exhibit viewer clips what does not fit).
+// when larger than the edition's exhibit box, smaller to fit (the exhibit viewer clips what
+// does not fit).
 //
-// Every problem in the sources is reported as "file:line: what is wrong" and nothing
-// is written: the file and the images are made under .part names and renamed at the end.
+// The build reads and checks everything, renders every exhibit, and only then writes.
+// Every problem in the sources is reported as "file:line: what is wrong" and nothing is
+// written: the file and the images are made under .part names and renamed at the end.
 #include "bank.h"
 #include "dbbuild.h"
+#include "editionprofile.h"
+#include "statements.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,7 +26,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,9 +34,30 @@
 namespace {
 
 constexpr int MaxExams = 3;
+const QString Connection = QStringLiteral("build");
 
 // The exhibit being rendered: Qt SVG reads it from memory and calls it "<input>".
 QString renderedExhibit;
+
+struct Options
+{
+    int count = 0;             // questions each exam holds
+    QSize fit;                 // the exhibit box; invalid: every exhibit at its own size
+    QString exhibits;          // the SVG folder; empty: "exhibits" beside each source's folder
+    QString blueprint;         // empty: objectives go unchecked and the blueprint tables empty
+    QString output;
+    QString schemaPath;
+    QStringList sources;
+};
+
+// What the read and render steps produce, and the write step stores.
+struct Build
+{
+    QString schema;
+    bank::Blueprint blueprint;
+    QList<bank::Bank> banks;
+    QMap<QString, QImage> images;  // PNG file name -> image
+};
 
 int fail(const QStringList &messages)
 {
@@ -45,94 +72,352 @@ int fail(const QString &message)
     return fail(QStringList{QStringLiteral("vextor-mkdb: ") + message});
 }
 
-QString readFile(const QString &path, bool *ok)
+QString percent(int part, int whole)
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
-    return *ok ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::number(whole ? 100.0 * part / whole : 0.0, 'f', 1) + QStringLiteral(" %");
 }
 
-// The tables an exam number owns: exam1 and exam11, ...
-bool isExamTable(const QString &name)
+// The command line; false with `error` when it does not make a build.
+bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
 {
-    static const QRegularExpression exam(QStringLiteral("^exam\\d+$"), QRegularExpression::CaseInsensitiveOption);
-    return exam.match(name).hasMatch();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Builds a question database file from exam sources."));
+    parser.addHelpOption();
+    const QCommandLineOption editionOption(
+        QStringLiteral("edition"),
+        QStringLiteral("The edition the file is for (full or demo): its exam length and exhibit box."),
+        QStringLiteral("EDITION"));
+    const QCommandLineOption countOption(QStringLiteral("count"),
+                                         QStringLiteral("Questions each exam must hold (instead of the edition's)."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption fitOption(
+        QStringLiteral("fit"),
+        QStringLiteral("Largest exhibit the viewer shows whole (instead of the edition's box); larger ones are "
+                       "drawn smaller to fit."),
+        QStringLiteral("WxH"));
+    const QCommandLineOption exhibitsOption(
+        QStringLiteral("exhibits"),
+        QStringLiteral("Folder of the exhibit SVGs (default: the folder \"exhibits\" beside the sources' folder)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption blueprintOption(
+        QStringLiteral("blueprint"),
+        QStringLiteral("The blueprint whose objectives every question must name."), QStringLiteral("FILE"));
+    parser.addOptions({editionOption, countOption, fitOption, exhibitsOption, blueprintOption});
+    parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The database file to write."));
+    parser.addPositionalArgument(QStringLiteral("SCHEMA"), QStringLiteral("The schema (CREATE TABLE statements)."));
+    parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Exam sources, exam 1 first."),
+                                 QStringLiteral("SOURCE.yaml..."));
+    parser.process(app);
+
+    static const QString usage = QStringLiteral(
+        "usage: vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE] "
+        "OUTPUT SCHEMA SOURCE.yaml...");
+    if (parser.isSet(editionOption)) {
+        const QString edition = parser.value(editionOption);
+        if (edition != QLatin1String("full") && edition != QLatin1String("demo")) {
+            *error = QStringLiteral("--edition takes full or demo");
+            return false;
+        }
+        const EditionProfile &profile = edition == QLatin1String("full") ? fullEdition() : demoEdition();
+        options->count = profile.examLength;
+        options->fit = profile.exhibitBox;
+    }
+    if (parser.isSet(countOption)) {
+        bool ok = false;
+        options->count = parser.value(countOption).toInt(&ok);
+        if (!ok)
+            options->count = 0;
+    }
+    if (parser.isSet(fitOption)) {
+        const QStringList parts = parser.value(fitOption).split(QLatin1Char('x'));
+        options->fit = parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
+        if (options->fit.isEmpty()) {
+            *error = QStringLiteral("--fit takes a size such as 729x473");
+            return false;
+        }
+    }
+    options->exhibits = parser.value(exhibitsOption);
+    options->blueprint = parser.value(blueprintOption);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() < 3 || options->count < 1) {
+        *error = usage;
+        return false;
+    }
+    options->output = args.at(0);
+    options->schemaPath = args.at(1);
+    options->sources = args.mid(2);
+    if (options->sources.size() > MaxExams) {
+        *error = QStringLiteral("at most %1 exam sources").arg(MaxExams);
+        return false;
+    }
+    return true;
 }
 
+// Loads and checks the schema, the blueprint and every bank. Appends every problem to
+// `errors`, and what a writer should know but need not change to `notes`.
+void read(const Options &options, Build *build, QStringList *errors, QStringList *notes)
+{
+    QFile schema(options.schemaPath);
+    if (!schema.open(QIODevice::ReadOnly | QIODevice::Text))
+        errors->append(options.schemaPath + QStringLiteral(": cannot read the schema"));
+    build->schema = QString::fromUtf8(schema.readAll());
+
+    // A broken blueprint would make every objective look unknown: it is reported alone.
+    const bool checkObjectives = !options.blueprint.isEmpty()
+                                 && bank::loadBlueprint(options.blueprint, &build->blueprint, errors);
+
+    for (const QString &source : options.sources) {
+        bank::Bank bank;
+        bank::load(source, options.count, &bank, errors);
+        if (checkObjectives)
+            bank::checkObjectives(bank, build->blueprint, errors);
+        build->banks.append(bank);
+    }
+    bank::checkDistinct(build->banks, errors);
+    bank::checkSimilar(build->banks, errors, notes);
+
+    for (const bank::Bank &bank : std::as_const(build->banks)) {
+        const int count = int(bank.questions.size());
+        const int withExhibit = int(std::count_if(bank.questions.cbegin(), bank.questions.cend(),
+                                                  [](const bank::Question &q) { return !q.exhibit.isEmpty(); }));
+        const int keyLongest = int(std::count_if(bank.questions.cbegin(), bank.questions.cend(), bank::keyIsLongest));
+        notes->append(QStringLiteral("%1: note: %2 questions, %3 with an exhibit (%4), %5 whose key is the longest "
+                                     "answer (%6)")
+                          .arg(bank.path)
+                          .arg(count)
+                          .arg(withExhibit)
+                          .arg(percent(withExhibit, count))
+                          .arg(keyLongest)
+                          .arg(percent(keyLongest, count)));
+    }
+}
+
+// Renders every exhibit of every bank into build->images, so that a bad one stops the build
+// before anything is written. An exhibit larger than the box is drawn smaller (a note), but
+// not so much smaller that it or its text becomes hard to read (an error).
+void renderExhibits(const Options &options, Build *build, QStringList *errors, QStringList *notes)
+{
+    for (const bank::Bank &bank : std::as_const(build->banks)) {
+        const QDir exhibits(QDir::cleanPath(
+            !options.exhibits.isEmpty() ? options.exhibits
+                                        : QFileInfo(bank.path).absoluteDir().filePath(QStringLiteral("../exhibits"))));
+        for (const bank::Question &question : bank.questions) {
+            if (question.exhibit.isEmpty())
+                continue;
+            const QString png = QFileInfo(bank::diagramPath(question.exhibit)).fileName();
+            bank::Exhibit exhibit;
+            QString reason;
+            renderedExhibit = QDir::cleanPath(exhibits.absoluteFilePath(question.exhibit));
+            const bool rendered = bank::renderExhibit(renderedExhibit, options.fit, &exhibit, &reason);
+            renderedExhibit.clear();
+            const QString where = QStringLiteral("exhibit \"%1\" ").arg(question.exhibit);
+            const auto refuse = [&](const QString &message) {
+                errors->append(bank::at(bank.path, question.exhibitLine, where + message));
+            };
+            if (!rendered) {
+                refuse(QStringLiteral("%1 (in %2)").arg(reason, exhibits.absolutePath()));
+                continue;
+            }
+            if (build->images.contains(png))
+                continue;
+            *errors += exhibit.problems;
+            const QString size =
+                QStringLiteral("is %1 x %2 pixels").arg(exhibit.ownSize.width()).arg(exhibit.ownSize.height());
+            if (exhibit.scale < bank::LeastExhibitScale) {
+                refuse(QStringLiteral("%1: it would be drawn at %2 of its size to fit the exhibit viewer (%3 x %4), "
+                                      "less than %5; draw it within the box")
+                           .arg(size, QString::number(100 * exhibit.scale, 'f', 1) + QStringLiteral(" %"))
+                           .arg(options.fit.width())
+                           .arg(options.fit.height())
+                           .arg(QString::number(100 * bank::LeastExhibitScale) + QStringLiteral(" %")));
+            } else if (exhibit.image.size() != exhibit.ownSize) {
+                notes->append(bank::at(bank.path, question.exhibitLine,
+                                       QStringLiteral("note: ") + where
+                                           + QStringLiteral("%1, drawn at %2 x %3 to fit the exhibit viewer")
+                                                 .arg(size)
+                                                 .arg(exhibit.image.width())
+                                                 .arg(exhibit.image.height())));
+            }
+            const double smallestText = exhibit.smallestFont * exhibit.scale;
+            if (exhibit.smallestFont > 0 && smallestText < bank::LeastTextPixels) {
+                refuse(QStringLiteral("has text of font-size %1 drawn at %2 pixels, less than %3")
+                           .arg(exhibit.smallestFont)
+                           .arg(QString::number(smallestText, 'f', 1))
+                           .arg(bank::LeastTextPixels));
+            }
+            build->images.insert(png, exhibit.image);
+        }
+    }
+}
+
+// The tables to create: every table of the schema that is not an exam's, and the exam
+// tables of exams 1 to `exams`.
 QStringList tablesFor(const QString &schema, int exams)
 {
+    QStringList examTables;
     QStringList wanted;
-    for (int k = 1; k <= exams; ++k)
-        wanted << QStringLiteral("exam%1").arg(k) << QStringLiteral("exam%1%1").arg(k);
+    for (int k = 1; k <= MaxExams; ++k) {
+        examTables << store::responseTable(k) << store::keyTable(k);
+        if (k <= exams)
+            wanted << store::responseTable(k) << store::keyTable(k);
+    }
     QStringList result;
     for (const auto &table : dbbuild::tables(schema)) {
-        if (!isExamTable(table.first) || wanted.contains(table.first, Qt::CaseInsensitive))
+        if (!examTables.contains(table.first, Qt::CaseInsensitive) || wanted.contains(table.first, Qt::CaseInsensitive))
             result.append(table.first);
     }
     return result;
+}
+
+bool exec(QSqlQuery &query, const QString &what, QString *error)
+{
+    if (query.exec())
+        return true;
+    *error = QStringLiteral("%1: %2").arg(what, query.lastError().text());
+    return false;
 }
 
 bool insertQuestions(QSqlDatabase &db, const QString &table, const QList<bank::Question> &questions, bool withKey,
                      QString *error)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (ID, question, answer1, answer2, answer3, answer4,"
-                                 " correctanswer1, correctanswer2, correctanswer3, correctanswer4,"
-                                 " explanation, diagram1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(table));
+    query.prepare(store::sql::insertQuestion(table));
     for (const bank::Question &question : questions) {
-        query.addBindValue(question.id);
-        query.addBindValue(question.question);
-        for (const QString &answer : question.answers)
-            query.addBindValue(answer);
-        for (const int flag : question.key)
-            query.addBindValue(withKey ? flag : 0);
-        query.addBindValue(question.explanation);
-        query.addBindValue(question.exhibit.isEmpty() ? QVariant(QMetaType(QMetaType::QString))
-                                                      : QVariant(bank::diagramPath(question.exhibit)));
-        if (!query.exec()) {
-            *error = QStringLiteral("%1: %2").arg(table, query.lastError().text());
-            return false;
+        query.bindValue(QStringLiteral(":id"), question.id);
+        query.bindValue(QStringLiteral(":question"), question.question);
+        for (int i = 0; i < 4; ++i) {
+            query.bindValue(QStringLiteral(":answer%1").arg(i + 1), question.answers.at(i));
+            query.bindValue(QStringLiteral(":correctanswer%1").arg(i + 1), withKey ? question.key[std::size_t(i)] : 0);
         }
+        query.bindValue(QStringLiteral(":explanation"), question.explanation);
+        query.bindValue(QStringLiteral(":diagram1"), question.exhibit.isEmpty()
+                                                         ? QVariant(QMetaType(QMetaType::QString))
+                                                         : QVariant(bank::diagramPath(question.exhibit)));
+        if (!exec(query, table, error))
+            return false;
     }
     return true;
 }
 
-bool fillDatabase(const QString &path, const QString &schema, const QList<bank::Bank> &banks, QString *error)
+bool insertInformation(QSqlDatabase &db, const bank::TestInformation &info, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("build"));
+    QSqlQuery query(db);
+    query.prepare(store::sql::insertTestInformation());
+    query.bindValue(QStringLiteral(":test_name"), info.testName);
+    query.bindValue(QStringLiteral(":author_name"), info.authorName);
+    query.bindValue(QStringLiteral(":copyright_date"), info.copyrightDate);
+    query.bindValue(QStringLiteral(":test_description"), info.testDescription);
+    query.bindValue(QStringLiteral(":test_disclaimer"), info.testDisclaimer);
+    query.bindValue(QStringLiteral(":number_of_questions"), info.numberOfQuestions);
+    return exec(query, QStringLiteral("Test Information"), error);
+}
+
+bool insertObjectives(QSqlDatabase &db, int exam, const QList<bank::Question> &questions, QString *error)
+{
+    QSqlQuery query(db);
+    query.prepare(store::sql::insertObjective());
+    for (const bank::Question &question : questions) {
+        query.bindValue(QStringLiteral(":exam"), exam);
+        query.bindValue(QStringLiteral(":id"), question.id);
+        query.bindValue(QStringLiteral(":objective"), question.objective);
+        if (!exec(query, QStringLiteral("tblObjective"), error))
+            return false;
+    }
+    return true;
+}
+
+bool insertBlueprint(QSqlDatabase &db, const bank::Blueprint &blueprint, QString *error)
+{
+    QSqlQuery query(db);
+    query.prepare(store::sql::insertBlueprint());
+    for (const bank::Objective &objective : blueprint.objectives) {
+        query.bindValue(QStringLiteral(":objective"), objective.key);
+        query.bindValue(QStringLiteral(":domain"), objective.domain);
+        query.bindValue(QStringLiteral(":title"), objective.title);
+        query.bindValue(QStringLiteral(":weight"), blueprint.domain(objective.domain)->weight);
+        if (!exec(query, QStringLiteral("tblBlueprint"), error))
+            return false;
+    }
+    return true;
+}
+
+bool fillDatabase(const QString &path, const Build &build, bool withBlueprint, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
     db.setDatabaseName(path);
     if (!db.open()) {
         *error = path + QStringLiteral(": cannot create: ") + db.lastError().text();
         return false;
     }
-    bool ok = dbbuild::applySchema(db, schema, tablesFor(schema, int(banks.size())), error) && db.transaction();
-    for (int k = 1; ok && k <= banks.size(); ++k) {
-        const bank::Bank &bank = banks.at(k - 1);
-        ok = insertQuestions(db, QStringLiteral("exam%1").arg(k), bank.questions, false, error)
-             && insertQuestions(db, QStringLiteral("exam%1%1").arg(k), bank.questions, true, error);
-        if (!ok)
-            break;
-        const bank::TestInformation &info = bank.information;
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO \"Test Information\" (test_name, author_name, copyright_date,"
-                                     " test_description, test_disclaimer, number_of_questions)"
-                                     " VALUES (?, ?, ?, ?, ?, ?)"));
-        for (const QString &value : {info.testName, info.authorName, info.copyrightDate, info.testDescription,
-                                     info.testDisclaimer, info.numberOfQuestions})
-            query.addBindValue(value);
-        ok = query.exec();
-        if (!ok)
-            *error = QStringLiteral("Test Information: ") + query.lastError().text();
+    bool ok = dbbuild::applySchema(db, build.schema, tablesFor(build.schema, int(build.banks.size())), error);
+    if (ok && !db.transaction()) {
+        *error = db.lastError().text();
+        ok = false;
     }
+    for (int k = 1; ok && k <= build.banks.size(); ++k) {
+        const bank::Bank &bank = build.banks.at(k - 1);
+        ok = insertQuestions(db, store::responseTable(k), bank.questions, false, error)
+             && insertQuestions(db, store::keyTable(k), bank.questions, true, error)
+             && insertInformation(db, bank.information, error)
+             && (!withBlueprint || insertObjectives(db, k, bank.questions, error));
+    }
+    if (ok && withBlueprint)
+        ok = insertBlueprint(db, build.blueprint, error);
     if (ok && !db.commit()) {
         *error = db.lastError().text();
         ok = false;
     }
-    if (!ok && error->isEmpty())
-        *error = db.lastError().text();
     db.close();
     return ok;
+}
+
+// Writes the images and the database file, all or nothing: each is made under a .part
+// name, and the .part files are renamed only when all of them are good.
+bool write(const Options &options, const Build &build, QString *error)
+{
+    const QDir folder = QFileInfo(options.output).absoluteDir();
+    const QString exhibitsFolder = folder.filePath(QStringLiteral("exhibits"));
+    if (!QDir().mkpath(exhibitsFolder)) {
+        *error = exhibitsFolder + QStringLiteral(": cannot create");
+        return false;
+    }
+
+    QStringList written;
+    const auto cleanUp = [&written] {
+        for (const QString &part : std::as_const(written))
+            QFile::remove(part);
+    };
+    for (auto it = build.images.cbegin(); it != build.images.cend(); ++it) {
+        const QString part = QDir(exhibitsFolder).filePath(it.key() + QStringLiteral(".part"));
+        written.append(part);
+        if (!it.value().save(part, "png") || QImageReader(part, "png").read().isNull()) {
+            cleanUp();
+            *error = part + QStringLiteral(": cannot write a readable PNG");
+            return false;
+        }
+    }
+
+    const QString partial = options.output + QStringLiteral(".part");
+    QFile::remove(partial);
+    written.append(partial);
+    const bool filled = fillDatabase(partial, build, !options.blueprint.isEmpty(), error);
+    QSqlDatabase::removeDatabase(Connection);
+    if (!filled) {
+        cleanUp();
+        return false;
+    }
+
+    for (const QString &part : std::as_const(written)) {
+        const QString target = part.chopped(int(qstrlen(".part")));
+        QFile::remove(target);
+        if (!QFile::rename(part, target)) {
+            cleanUp();
+            *error = target + QStringLiteral(": cannot write");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -155,137 +440,21 @@ int main(int argc, char *argv[])
     });
     QGuiApplication app(argc, argv);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Builds a question database file from exam sources."));
-    parser.addHelpOption();
-    const QCommandLineOption countOption(QStringLiteral("count"),
-                                         QStringLiteral("Questions each exam must hold (69 full, 20 demo)."),
-                                         QStringLiteral("N"));
-    const QCommandLineOption exhibitsOption(
-        QStringLiteral("exhibits"),
-        QStringLiteral("Folder of the exhibit SVGs (default: the folder \"exhibits\" beside the sources' folder)."),
-        QStringLiteral("DIR"));
-    const QCommandLineOption fitOption(
-        QStringLiteral("fit"),
-        QStringLiteral("Largest exhibit the viewer shows whole; larger ones are drawn smaller to fit."),
-        QStringLiteral("WxH"));
-    parser.addOptions({countOption, exhibitsOption, fitOption});
-    parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The database file to write."));
-    parser.addPositionalArgument(QStringLiteral("SCHEMA"), QStringLiteral("The schema (CREATE TABLE statements)."));
-    parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Exam sources, exam 1 first."),
-                                 QStringLiteral("SOURCE.yaml..."));
-    parser.process(app);
+    Options options;
+    QString error;
+    if (!parseOptions(app, &options, &error))
+        return fail(error);
 
-    const QStringList args = parser.positionalArguments();
-    bool countOk = false;
-    const int count = parser.value(countOption).toInt(&countOk);
-    if (args.size() < 3 || !countOk || count < 1)
-        return fail(QStringLiteral("usage: vextor-mkdb --count N [--exhibits DIR] [--fit WxH] OUTPUT SCHEMA SOURCE.yaml..."));
-    QSize fit;
-    if (parser.isSet(fitOption)) {
-        const QStringList parts = parser.value(fitOption).split(QLatin1Char('x'));
-        fit = parts.size() == 2 ? QSize(parts.at(0).toInt(), parts.at(1).toInt()) : QSize();
-        if (fit.isEmpty())
-            return fail(QStringLiteral("--fit takes a size such as 729x473"));
-    }
-    const QString output = args.at(0);
-    const QStringList sources = args.mid(2);
-    if (sources.size() > MaxExams)
-        return fail(QStringLiteral("at most %1 exam sources").arg(MaxExams));
-
-    bool ok = false;
-    const QString schema = readFile(args.at(1), &ok);
-    if (!ok)
-        return fail(args.at(1) + QStringLiteral(": cannot read the schema"));
-
+    Build build;
     QStringList errors;
-    QList<bank::Bank> banks;
-    for (const QString &source : sources) {
-        bank::Bank bank;
-        bank::load(source, count, &bank, &errors);
-        banks.append(bank);
-    }
-    bank::checkDistinct(banks, &errors);
-
-    // Every exhibit is rendered before anything is written, so a bad one stops the build.
-    QMap<QString, QImage> images;  // PNG file name -> image
     QStringList notes;
-    for (const bank::Bank &bank : std::as_const(banks)) {
-        const QDir exhibits(QDir::cleanPath(
-            parser.isSet(exhibitsOption) ? parser.value(exhibitsOption)
-                                         : QFileInfo(bank.path).absoluteDir().filePath(QStringLiteral("../exhibits"))));
-        for (const bank::Question &question : bank.questions) {
-            if (question.exhibit.isEmpty())
-                continue;
-            const QString png = QFileInfo(bank::diagramPath(question.exhibit)).fileName();
-            bank::Exhibit exhibit;
-            QString reason;
-            renderedExhibit = QDir::cleanPath(exhibits.absoluteFilePath(question.exhibit));
-            const bool rendered = bank::renderExhibit(renderedExhibit, fit, &exhibit, &reason);
-            renderedExhibit.clear();
-            if (!rendered) {
-                errors.append(bank::at(bank.path, question.exhibitLine,
-                                       QStringLiteral("exhibit \"%1\" %2 (in %3)")
-                                           .arg(question.exhibit, reason, exhibits.absolutePath())));
-                continue;
-            }
-            if (images.contains(png))
-                continue;
-            errors += exhibit.problems;
-            if (exhibit.image.size() != exhibit.ownSize)
-                notes.append(bank::at(bank.path, question.exhibitLine,
-                                      QStringLiteral("note: exhibit \"%1\" is %2 x %3 pixels, drawn at %4 x %5 to fit "
-                                                     "the exhibit viewer")
-                                          .arg(question.exhibit)
-                                          .arg(exhibit.ownSize.width())
-                                          .arg(exhibit.ownSize.height())
-                                          .arg(exhibit.image.width())
-                                          .arg(exhibit.image.height())));
-            images.insert(png, exhibit.image);
-        }
-    }
+    read(options, &build, &errors, &notes);
+    renderExhibits(options, &build, &errors, &notes);
     QTextStream(stderr) << notes.join(QLatin1Char('\n')) << (notes.isEmpty() ? "" : "\n");
     if (!errors.isEmpty())
         return fail(errors);
 
-    const QFileInfo outputInfo(output);
-    const QDir folder = outputInfo.absoluteDir();
-    const QString exhibitsFolder = folder.filePath(QStringLiteral("exhibits"));
-    if (!QDir().mkpath(exhibitsFolder))
-        return fail(exhibitsFolder + QStringLiteral(": cannot create"));
-
-    QStringList written;  // .part files, renamed only when all are good
-    const auto cleanUp = [&written] {
-        for (const QString &part : std::as_const(written))
-            QFile::remove(part);
-    };
-    for (auto it = images.cbegin(); it != images.cend(); ++it) {
-        const QString part = QDir(exhibitsFolder).filePath(it.key() + QStringLiteral(".part"));
-        written.append(part);
-        if (!it.value().save(part, "png") || QImageReader(part, "png").read().isNull()) {
-            cleanUp();
-            return fail(part + QStringLiteral(": cannot write a readable PNG"));
-        }
-    }
-
-    const QString partial = output + QStringLiteral(".part");
-    QFile::remove(partial);
-    written.append(partial);
-    QString error;
-    ok = fillDatabase(partial, schema, banks, &error);
-    QSqlDatabase::removeDatabase(QStringLiteral("build"));
-    if (!ok) {
-        cleanUp();
+    if (!write(options, build, &error))
         return fail(error);
-    }
-
-    for (const QString &part : std::as_const(written)) {
-        const QString target = part.chopped(int(qstrlen(".part")));
-        QFile::remove(target);
-        if (!QFile::rename(part, target)) {
-            cleanUp();
-            return fail(target + QStringLiteral(": cannot write"));
-        }
-    }
     return 0;
 }

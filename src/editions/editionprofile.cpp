@@ -23,6 +23,7 @@ EditionProfile makeFull()
     p.versionRevision = VEXTOR_VERSION_PATCH;
     p.databaseFile = QStringLiteral("qeln09.mdb");
     p.examLength = 69;
+    p.exhibitBox = QSize(729, 473);  // Picture1: 10935 x 7095 twips, 15 to a pixel
     p.examMinutes = 75;
     p.passScore = 690;
     p.examsOffered = {1, 2, 3};
@@ -63,6 +64,7 @@ EditionProfile makeDemo()
     p.edition = EditionProfile::Edition::Demo;
     p.databaseFile = QStringLiteral("qeln009.mdb");
     p.examLength = 20;
+    p.exhibitBox = QSize(545, 401);  // Picture1: 8175 x 6015 twips
     p.examMinutes = 15;
     p.examsOffered = {1};
     p.reviewsOffered = {1};

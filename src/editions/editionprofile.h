@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@ struct EditionProfile
     int versionRevision;
     QString databaseFile;          // bare file name, looked for in the working directory
     int examLength;                // questions drawn per exam, denominator of the score
+    QSize exhibitBox;              // the exhibit viewer's picture box in pixels; it clips a larger image
     int examMinutes;
     int passScore;                 // out of 1000
     QList<int> examsOffered;       // enabled Exam menu items, exams the notice's OK opens

@@ -104,6 +104,39 @@ QString testInformation()
     return QStringLiteral("SELECT * FROM \"Test Information\" ORDER BY rowid;");
 }
 
+QString insertQuestion(const QString &table)
+{
+    bool known = false;
+    for (int exam = 1; exam <= 3; ++exam)
+        known = known || table == responseTable(exam) || table == keyTable(exam);
+    if (!known)
+        return {};
+    return QStringLiteral("INSERT INTO %1 (ID, question, answer1, answer2, answer3, answer4,"
+                          " correctanswer1, correctanswer2, correctanswer3, correctanswer4, explanation, diagram1)"
+                          " VALUES (:id, :question, :answer1, :answer2, :answer3, :answer4,"
+                          " :correctanswer1, :correctanswer2, :correctanswer3, :correctanswer4, :explanation, :diagram1);")
+        .arg(table);
+}
+
+QString insertTestInformation()
+{
+    return QStringLiteral("INSERT INTO \"Test Information\" (test_name, author_name, copyright_date,"
+                          " test_description, test_disclaimer, number_of_questions)"
+                          " VALUES (:test_name, :author_name, :copyright_date,"
+                          " :test_description, :test_disclaimer, :number_of_questions);");
+}
+
+QString insertBlueprint()
+{
+    return QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight)"
+                          " VALUES (:objective, :domain, :title, :weight);");
+}
+
+QString insertObjective()
+{
+    return QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) VALUES (:exam, :id, :objective);");
+}
+
 #undef VEXTOR_WRONG_CONDITION
 
 } // namespace sql

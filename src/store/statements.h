@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Every SQL text the program runs, for exams 1 to 3. Each statement is one template in
+// Every SQL text the program runs, for exams 1 to 3, and the rows the bank builder writes
+// (vextor-mkdb, which shares these texts with the program). Each statement is one template in
 // which the exam's response table (exam1, exam2, exam3) and key table (exam11, exam22,
 // exam33) are filled in; nothing a user typed ever reaches a text. A value that changes
 // per call (an ID) is a bound parameter.
@@ -32,6 +33,15 @@ QString review(int exam);            // the key table, in ID order
 QString responseIds(int exam);       // the IDs a draw picks from, in ID order
 QString tick(int exam, int choice);  // one choice of one question: :value, :id
 QString testInformation();           // the exam's descriptive record, first row first
+
+// Written by the bank builder. insertQuestion() takes one of the six exam tables named by
+// responseTable() and keyTable(), and gives an empty string for any other name.
+QString insertQuestion(const QString &table); // :id, :question, :answer1..4, :correctanswer1..4,
+                                              // :explanation, :diagram1
+QString insertTestInformation();     // :test_name, :author_name, :copyright_date,
+                                     // :test_description, :test_disclaimer, :number_of_questions
+QString insertBlueprint();           // one objective: :objective, :domain, :title, :weight
+QString insertObjective();           // the objective of one question: :exam, :id, :objective
 
 } // namespace sql
 } // namespace store
