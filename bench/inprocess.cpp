@@ -7,7 +7,7 @@
 
 #include "application.h"
 #include "dataview.h"
-#include "dbbuild.h"
+#include "schema.h"
 #include "notice.h"
 #include "examwindow.h"
 #include "testsupport.h"
@@ -105,7 +105,7 @@ Bank *syntheticBank(int questions)
         if (!db.open())
             fail(db.lastError().text());
         QString error;
-        if (!dbbuild::applySchema(db, QString::fromUtf8(schema.readAll()), {}, &error))
+        if (!store::applySchema(db, QString::fromUtf8(schema.readAll()), {}, &error))
             fail(error);
         db.transaction();
         fillExam(db, QStringLiteral("exam1"), questions, false);

@@ -15,8 +15,9 @@
 // Every problem in the sources is reported as "file:line: what is wrong" and nothing is
 // written: the file and the images are made under .part names and renamed at the end.
 #include "bank.h"
-#include "dbbuild.h"
 #include "editionprofile.h"
+#include "schema.h"
+#include "state.h"
 #include "statements.h"
 
 #include <QCommandLineParser>
@@ -28,12 +29,10 @@
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 
 namespace {
 
-constexpr int MaxExams = 3;
 const QString Connection = QStringLiteral("build");
 
 // The exhibit being rendered: Qt SVG reads it from memory and calls it "<input>".
@@ -147,8 +146,8 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
     options->output = args.at(0);
     options->schemaPath = args.at(1);
     options->sources = args.mid(2);
-    if (options->sources.size() > MaxExams) {
-        *error = QStringLiteral("at most %1 exam sources").arg(MaxExams);
+    if (options->sources.size() > ExamCount) {
+        *error = QStringLiteral("at most %1 exam sources").arg(ExamCount);
         return false;
     }
     return true;
@@ -257,89 +256,58 @@ QStringList tablesFor(const QString &schema, int exams)
 {
     QStringList examTables;
     QStringList wanted;
-    for (int k = 1; k <= MaxExams; ++k) {
+    for (int k = 1; k <= ExamCount; ++k) {
         examTables << store::responseTable(k) << store::keyTable(k);
         if (k <= exams)
             wanted << store::responseTable(k) << store::keyTable(k);
     }
     QStringList result;
-    for (const auto &table : dbbuild::tables(schema)) {
+    for (const auto &table : store::schemaTables(schema)) {
         if (!examTables.contains(table.first, Qt::CaseInsensitive) || wanted.contains(table.first, Qt::CaseInsensitive))
             result.append(table.first);
     }
     return result;
 }
 
-bool exec(QSqlQuery &query, const QString &what, QString *error)
+QList<store::ExamRow> examRows(const QList<bank::Question> &questions, bool withKey)
 {
-    if (query.exec())
-        return true;
-    *error = QStringLiteral("%1: %2").arg(what, query.lastError().text());
-    return false;
-}
-
-bool insertQuestions(QSqlDatabase &db, const QString &table, const QList<bank::Question> &questions, bool withKey,
-                     QString *error)
-{
-    QSqlQuery query(db);
-    query.prepare(store::sql::insertQuestion(table));
+    QList<store::ExamRow> rows;
     for (const bank::Question &question : questions) {
-        query.bindValue(QStringLiteral(":id"), question.id);
-        query.bindValue(QStringLiteral(":question"), question.question);
+        store::ExamRow row;
+        row.id = question.id;
+        row.question = question.question;
         for (int i = 0; i < 4; ++i) {
-            query.bindValue(QStringLiteral(":answer%1").arg(i + 1), question.answers.at(i));
-            query.bindValue(QStringLiteral(":correctanswer%1").arg(i + 1), withKey ? question.key[std::size_t(i)] : 0);
+            row.answers[std::size_t(i)] = question.answers.at(i);
+            row.choices[std::size_t(i)] = withKey ? question.key[std::size_t(i)] : 0;
         }
-        query.bindValue(QStringLiteral(":explanation"), question.explanation);
-        query.bindValue(QStringLiteral(":diagram1"), question.exhibit.isEmpty()
-                                                         ? QVariant(QMetaType(QMetaType::QString))
-                                                         : QVariant(bank::diagramPath(question.exhibit)));
-        if (!exec(query, table, error))
-            return false;
+        row.explanation = question.explanation;
+        if (!question.exhibit.isEmpty())
+            row.diagram1 = bank::diagramPath(question.exhibit);
+        rows.append(row);
     }
-    return true;
+    return rows;
 }
 
-bool insertInformation(QSqlDatabase &db, const bank::TestInformation &info, QString *error)
+std::array<QString, 6> informationRow(const bank::TestInformation &info)
 {
-    QSqlQuery query(db);
-    query.prepare(store::sql::insertTestInformation());
-    query.bindValue(QStringLiteral(":test_name"), info.testName);
-    query.bindValue(QStringLiteral(":author_name"), info.authorName);
-    query.bindValue(QStringLiteral(":copyright_date"), info.copyrightDate);
-    query.bindValue(QStringLiteral(":test_description"), info.testDescription);
-    query.bindValue(QStringLiteral(":test_disclaimer"), info.testDisclaimer);
-    query.bindValue(QStringLiteral(":number_of_questions"), info.numberOfQuestions);
-    return exec(query, QStringLiteral("Test Information"), error);
+    return {info.testName,        info.authorName,     info.copyrightDate,
+            info.testDescription, info.testDisclaimer, info.numberOfQuestions};
 }
 
-bool insertObjectives(QSqlDatabase &db, int exam, const QList<bank::Question> &questions, QString *error)
+QList<store::ObjectiveRow> objectiveRows(int exam, const QList<bank::Question> &questions)
 {
-    QSqlQuery query(db);
-    query.prepare(store::sql::insertObjective());
-    for (const bank::Question &question : questions) {
-        query.bindValue(QStringLiteral(":exam"), exam);
-        query.bindValue(QStringLiteral(":id"), question.id);
-        query.bindValue(QStringLiteral(":objective"), question.objective);
-        if (!exec(query, QStringLiteral("tblObjective"), error))
-            return false;
-    }
-    return true;
+    QList<store::ObjectiveRow> rows;
+    for (const bank::Question &question : questions)
+        rows.append({exam, question.id, question.objective});
+    return rows;
 }
 
-bool insertBlueprint(QSqlDatabase &db, const bank::Blueprint &blueprint, QString *error)
+QList<store::BlueprintRow> blueprintRows(const bank::Blueprint &blueprint)
 {
-    QSqlQuery query(db);
-    query.prepare(store::sql::insertBlueprint());
-    for (const bank::Objective &objective : blueprint.objectives) {
-        query.bindValue(QStringLiteral(":objective"), objective.key);
-        query.bindValue(QStringLiteral(":domain"), objective.domain);
-        query.bindValue(QStringLiteral(":title"), objective.title);
-        query.bindValue(QStringLiteral(":weight"), blueprint.domain(objective.domain)->weight);
-        if (!exec(query, QStringLiteral("tblBlueprint"), error))
-            return false;
-    }
-    return true;
+    QList<store::BlueprintRow> rows;
+    for (const bank::Objective &objective : blueprint.objectives)
+        rows.append({objective.key, objective.domain, objective.title, blueprint.domain(objective.domain)->weight});
+    return rows;
 }
 
 bool fillDatabase(const QString &path, const Build &build, bool withBlueprint, QString *error)
@@ -350,20 +318,20 @@ bool fillDatabase(const QString &path, const Build &build, bool withBlueprint, Q
         *error = path + QStringLiteral(": cannot create: ") + db.lastError().text();
         return false;
     }
-    bool ok = dbbuild::applySchema(db, build.schema, tablesFor(build.schema, int(build.banks.size())), error);
+    bool ok = store::applySchema(db, build.schema, tablesFor(build.schema, int(build.banks.size())), error);
     if (ok && !db.transaction()) {
         *error = db.lastError().text();
         ok = false;
     }
     for (int k = 1; ok && k <= build.banks.size(); ++k) {
         const bank::Bank &bank = build.banks.at(k - 1);
-        ok = insertQuestions(db, store::responseTable(k), bank.questions, false, error)
-             && insertQuestions(db, store::keyTable(k), bank.questions, true, error)
-             && insertInformation(db, bank.information, error)
-             && (!withBlueprint || insertObjectives(db, k, bank.questions, error));
+        ok = store::insertExamRows(db, store::responseTable(k), examRows(bank.questions, false), error)
+             && store::insertExamRows(db, store::keyTable(k), examRows(bank.questions, true), error)
+             && store::insertTestInformation(db, informationRow(bank.information), error)
+             && (!withBlueprint || store::insertObjectives(db, objectiveRows(k, bank.questions), error));
     }
     if (ok && withBlueprint)
-        ok = insertBlueprint(db, build.blueprint, error);
+        ok = store::insertBlueprint(db, blueprintRows(build.blueprint), error);
     if (ok && !db.commit()) {
         *error = db.lastError().text();
         ok = false;

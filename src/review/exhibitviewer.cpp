@@ -43,7 +43,9 @@ QWidget *Form2C::createForm()
 
     auto *picture = new ExhibitPicture(form);
     picture->setObjectName(QStringLiteral("Picture1"));
-    picture->setGeometry(full ? ui::place(480, 120, 10935, 7095) : ui::place(480, 480, 8175, 6015));
+    // The box's size is the edition's: the bank builder fits the exhibits into the same.
+    picture->setGeometry(QRect((full ? ui::place(480, 120, 0, 0) : ui::place(480, 480, 0, 0)).topLeft(),
+                               profile.exhibitBox));
     ui::setBackground(picture, full ? ui::systemColor(ui::SystemColor::Highlight3D) : QColor(192, 192, 192));
     picture->setEnabled(false);
     m_picture = picture;

@@ -107,7 +107,7 @@ QString testInformation()
 QString insertQuestion(const QString &table)
 {
     bool known = false;
-    for (int exam = 1; exam <= 3; ++exam)
+    for (int exam = 1; exam <= ExamCount; ++exam)
         known = known || table == responseTable(exam) || table == keyTable(exam);
     if (!known)
         return {};

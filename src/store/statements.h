@@ -17,6 +17,10 @@ namespace store {
 // Table names of exam 1, 2 or 3; an empty string for any other number.
 QString responseTable(int exam);
 QString keyTable(int exam);
+// The tables every database file has besides its exams'.
+inline const QString RandomTable = QStringLiteral("tblRandom");
+inline const QString ShowAnswerTable = QStringLiteral("showans");
+inline const QString TestInformationTable = QStringLiteral("Test Information");
 
 namespace sql {
 

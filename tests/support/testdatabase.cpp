@@ -1,6 +1,7 @@
 #include "testdatabase.h"
 
-#include "dbbuild.h"
+#include "schema.h"
+#include "statements.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -25,8 +26,8 @@ bool copyFolder(const QString &from, const QString &to)
 
 QStringList TestDatabase::demoTables()
 {
-    return {QStringLiteral("exam1"), QStringLiteral("exam11"), QStringLiteral("tblRandom"), QStringLiteral("showans"),
-            QStringLiteral("Test Information")};
+    return {store::responseTable(1), store::keyTable(1), store::RandomTable, store::ShowAnswerTable,
+            store::TestInformationTable};
 }
 
 TestDatabase::TestDatabase(const QString &fileName, const QStringList &tables)
@@ -43,7 +44,7 @@ TestDatabase::TestDatabase(const QString &fileName, const QStringList &tables)
     // A fixture needs no durability, and many tests write a lot.
     QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     QString error;
-    if (!dbbuild::applySchema(m_db, QString::fromUtf8(schemaFile.readAll()), tables, &error))
+    if (!store::applySchema(m_db, QString::fromUtf8(schemaFile.readAll()), tables, &error))
         qFatal("schema: %s", qPrintable(error));
 }
 
@@ -88,28 +89,24 @@ QList<qint64> TestDatabase::ids(const QString &sql)
 static void insertRow(QSqlDatabase &db, const QString &table, qint64 id, const TestDatabase::Choices &flags,
                       const QVariant &diagram1)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (ID, question, answer1, answer2, answer3, answer4, correctanswer1,"
-                                 " correctanswer2, correctanswer3, correctanswer4, explanation, diagram1)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(table));
     const QString exam = table.left(5);
-    query.addBindValue(id);
-    query.addBindValue(QStringLiteral("%1 question %2").arg(exam).arg(id));
+    store::ExamRow row;
+    row.id = id;
+    row.question = QStringLiteral("%1 question %2").arg(exam).arg(id);
     for (int n = 1; n <= 4; ++n)
-        query.addBindValue(QStringLiteral("%1 q%2 answer %3").arg(exam).arg(id).arg(n));
-    for (int flag : flags)
-        query.addBindValue(flag);
-    query.addBindValue(QStringLiteral("%1 q%2 explanation").arg(exam).arg(id));
-    query.addBindValue(diagram1.isNull() ? QVariant(QMetaType::fromType<QString>()) : diagram1);
-    if (!query.exec())
-        qFatal("fixture: %s", qPrintable(query.lastError().text()));
+        row.answers[std::size_t(n - 1)] = QStringLiteral("%1 q%2 answer %3").arg(exam).arg(id).arg(n);
+    row.choices = flags;
+    row.explanation = QStringLiteral("%1 q%2 explanation").arg(exam).arg(id);
+    row.diagram1 = diagram1;
+    QString error;
+    if (!store::insertExamRows(db, table, {row}, &error))
+        qFatal("fixture: %s", qPrintable(error));
 }
 
 void TestDatabase::addQuestion(int exam, qint64 id, Choices key, Choices choices, const QVariant &diagram1)
 {
-    insertRow(m_db, QStringLiteral("exam%1%1").arg(exam), id, key, diagram1);
-    insertRow(m_db, QStringLiteral("exam%1").arg(exam), id, choices, diagram1);
+    insertRow(m_db, store::keyTable(exam), id, key, diagram1);
+    insertRow(m_db, store::responseTable(exam), id, choices, diagram1);
 }
 
 void TestDatabase::addQuestions(int exam, int count)
@@ -122,7 +119,7 @@ void TestDatabase::addQuestions(int exam, int count)
 
 void TestDatabase::addResponseOnly(int exam, qint64 id, Choices choices)
 {
-    insertRow(m_db, QStringLiteral("exam%1").arg(exam), id, choices, QVariant());
+    insertRow(m_db, store::responseTable(exam), id, choices, QVariant());
 }
 
 void TestDatabase::setChoices(int exam, qint64 id, Choices c)
@@ -151,10 +148,10 @@ TestDatabase::Choices TestDatabase::choices(const QString &table, qint64 id)
 
 void TestDatabase::setTestInformation(const QStringList &fields)
 {
-    QSqlQuery query(m_db);
-    query.prepare(QStringLiteral("INSERT INTO \"Test Information\" VALUES (?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < 6; ++i)
-        query.addBindValue(fields.value(i));
-    if (!query.exec())
-        qFatal("fixture: %s", qPrintable(query.lastError().text()));
+    std::array<QString, 6> row;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        row[i] = fields.value(int(i));
+    QString error;
+    if (!store::insertTestInformation(m_db, row, &error))
+        qFatal("fixture: %s", qPrintable(error));
 }
