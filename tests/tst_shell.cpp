@@ -1,6 +1,7 @@
 #include "application.h"
 #include "dataview.h"
 #include "form1.h"
+#include "programicon.h"
 #include "statements.h"
 #include "testsupport.h"
 #include "ui.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void unusableDatabaseIsNamed();
     void drawRefusalIsShown();
     void demoAlwaysDrawsExamOne();
+    void everyWindowShowsTheProgramIcon_data();
+    void everyWindowShowsTheProgramIcon();
 };
 
 void TestShell::profiles_data()
@@ -686,6 +689,45 @@ void TestShell::demoAlwaysDrawsExamOne()
 
     QVERIFY(t.dialogs().messages.isEmpty());
     QCOMPARE(fixture.count(QStringLiteral("tblRandom")), 20);
+}
+
+void TestShell::everyWindowShowsTheProgramIcon_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("Vextor") << false;
+    QTest::newRow("Vextorlite") << true;
+}
+
+void TestShell::everyWindowShowsTheProgramIcon()
+{
+    QFETCH(bool, demo);
+    const EditionProfile &profile = demo ? demoEdition() : fullEdition();
+    TestDatabase fixture(profile.databaseFile, demo ? TestDatabase::demoTables() : QStringList());
+    fixture.addQuestions(1, profile.examLength);
+    TestApp t(profile, fixture.folder());
+    TestApp::registerAll(t.app());
+
+    // Drawn for every size of the desktop's icon theme, so that none is scaled from another.
+    const QIcon icon = programIcon();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+    const QImage expected = QImage(QStringLiteral(":/vextor/icons/32.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!expected.isNull());
+
+    t->state().ExamCode = 1;
+    const QStringList names = {QStringLiteral("Form1"),  QStringLiteral("frmSplash"), QStringLiteral("Dialog"),
+                               QStringLiteral("Form211"), QStringLiteral("Form5"),   QStringLiteral("Form3"),
+                               QStringLiteral("Form41"), QStringLiteral("Form11"),   QStringLiteral("Form2C"),
+                               QStringLiteral("Form31"), QStringLiteral("Form32"),   QStringLiteral("Form33"),
+                               QStringLiteral("Form34"), QStringLiteral("frmAbout")};
+    for (const QString &name : names) {
+        t->state().ExhibitPath = QStringLiteral(":/vextor/icons/256.png");  // for the exhibit viewer
+        t->windows().show(name);
+        const Window *window = t->windows().instance(name);
+        QVERIFY2(window && window->form(), qPrintable(name));
+        const QImage shown = window->form()->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(shown == expected, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestShell)

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "form1.h"
+#include "programicon.h"
 #include "startupprobe.h"
 #include "ui.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     // Windows are hidden, not closed, when another takes their place; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
+    installProgramIcon();
 
     Application::Seams seams = Application::Seams::production();
     seams.keyStore = makeSystemKeyStore();

@@ -5,6 +5,7 @@
 #include "exhibit.h"
 #include "form1.h"
 #include "helpwindows.h"
+#include "programicon.h"
 #include "resultswindows.h"
 #include "reviewwindows.h"
 
@@ -281,6 +282,7 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
     }();
     Q_UNUSED(quiet);
     QDir::setCurrent(folder);
+    installProgramIcon();
     Application::Seams seams;
     auto dialogs = std::make_unique<FakeDialogs>();
     auto printer = std::make_unique<FakePrinter>();
