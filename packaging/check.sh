@@ -85,7 +85,8 @@ EOF
     root=$new
     mount_system
     in_root apt-get update -qq
-    in_root apt-get install -y -qq --no-install-recommends xvfb xauth sqlite3 >/dev/null
+    in_root apt-get install -y -qq --no-install-recommends xvfb xauth sqlite3 >"$dir/apt.log" 2>&1 ||
+        { sed 's/^/    /' "$dir/apt.log" >&2; exit 1; }
     in_root apt-get clean
     unmount
     tar -C "$new" -cf "$base.part" . && mv "$base.part" "$base"
