@@ -1,6 +1,7 @@
 #include "application.h"
 #include "dataview.h"
 #include "mainwindow.h"
+#include "programicon.h"
 #include "statements.h"
 #include "testsupport.h"
 #include "ui.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void viewHoldsNoLockBetweenEvents();
     void unusableDatabaseIsNamed_data();
     void unusableDatabaseIsNamed();
+    void everyWindowShowsTheProgramIcon_data();
+    void everyWindowShowsTheProgramIcon();
 };
 
 void TestShell::profiles_data()
@@ -656,6 +659,44 @@ void TestShell::unusableDatabaseIsNamed()
     QCOMPARE(t.dialogs().messages.first().title, QStringLiteral("Norvexa"));
     QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/qeln09.mdb")) || fixtureFile == QStringLiteral("qeln09.mdb"));
     QCOMPARE(probe->view->recordCount(), 0);
+}
+
+void TestShell::everyWindowShowsTheProgramIcon_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("Vextor") << false;
+    QTest::newRow("Vextorlite") << true;
+}
+
+void TestShell::everyWindowShowsTheProgramIcon()
+{
+    QFETCH(bool, demo);
+    const EditionProfile &profile = demo ? demoEdition() : fullEdition();
+    TestDatabase fixture(profile.databaseFile, demo ? TestDatabase::demoTables() : QStringList());
+    fixture.addQuestions(1, profile.examLength);
+    TestApp t(profile, fixture.folder());
+    registerWindows(t.app());
+
+    // Drawn for every size of the desktop's icon theme, so that none is scaled from another.
+    const QIcon icon = programIcon();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+    const QImage expected = QImage(QStringLiteral(":/vextor/icons/32.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!expected.isNull());
+
+    t->state().ExamCode = 1;
+    const QStringList windows = {names::Form1,  names::frmSplash, names::Dialog, names::Form211,
+                                 names::Form5,  names::Form3,     names::wrongAnswerWindow(1),
+                                 names::reviewWindow(1), names::Form2C, names::Form31, names::Form32,
+                                 names::Form33, names::Form34,    names::frmAbout};
+    for (const QString &name : windows) {
+        t->state().ExhibitPath = QStringLiteral(":/vextor/icons/256.png");  // for the exhibit viewer
+        t->windows().show(name);
+        const Window *window = t->windows().instance(name);
+        QVERIFY2(window && window->form(), qPrintable(name));
+        const QImage shown = window->form()->windowIcon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(shown == expected, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestShell)

@@ -1,6 +1,7 @@
 #include "registration.h"
 
 #include "application.h"
+#include "programicon.h"
 #include "startupprobe.h"
 #include "sysinfo.h"
 #include "ui.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     // Windows are hidden, not closed, when another takes their place; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
+    installProgramIcon();
 
     Application::Seams seams = Application::Seams::production();
     seams.keyStore = makeSystemKeyStore();

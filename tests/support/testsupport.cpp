@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "exhibitnavigation.h"
+#include "programicon.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -117,6 +118,7 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
         return true;
     }();
     Q_UNUSED(quiet);
+    installProgramIcon();
     Application::Seams seams;
     auto dialogs = std::make_unique<FakeDialogs>();
     auto printer = std::make_unique<FakePrinter>();
