@@ -7,6 +7,7 @@
 #include "showanswer.h"
 #include "examinfo.h"
 #include "statements.h"
+#include "ui.h"
 #include "names.h"
 
 #include <QCheckBox>
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void countdown_data();
     void countdown();
     void pauseFreezesTheCountdown();
+    void clocksLookAlike_data();
+    void clocksLookAlike();
 
     void showAnswerRoundTrip_data();
     void showAnswerRoundTrip();
@@ -528,6 +531,46 @@ void TestExam::pauseFreezesTheCountdown()
     QTest::mouseClick(pause, Qt::LeftButton);
     run.click(names::Form211, "cmdEndExam");
     QVERIFY(run.visible(names::Form3));
+}
+
+void TestExam::clocksLookAlike_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("full") << false;
+    QTest::newRow("demo") << true;
+}
+
+void TestExam::clocksLookAlike()
+{
+    QFETCH(bool, demo);
+    ExamRun run(demo);
+    run.windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+    run.click(names::reviewWindow(1), "cmdEnd");
+    run.startExam(1);
+    run.click(names::Form211, "Command1");
+
+    const QLabel *exam = run.control<QLabel>(names::Form211, "lblClock");
+    QVERIFY(exam);
+    for (const QString &window : {names::Form5, names::reviewWindow(1)}) {
+        Window *w = run.windows().instance(window);
+        QVERIFY2(w && w->form(), qPrintable(window));
+        const QLabel *clock = w->form()->findChild<QLabel *>(QStringLiteral("lblClock"));
+        QVERIFY2(clock, qPrintable(window));
+        QCOMPARE(clock->geometry(), exam->geometry());
+        QCOMPARE(clock->frameStyle(), exam->frameStyle());
+        QCOMPARE(clock->alignment(), exam->alignment());
+        QCOMPARE(clock->font(), exam->font());
+        QCOMPARE(clock->palette().color(QPalette::WindowText), exam->palette().color(QPalette::WindowText));
+    }
+    // Where its window places it, grown to the right for "ClockDisplay".
+    QCOMPARE(exam->pos(), ui::place(8880, 120, 1455, 465).topLeft());
+    QCOMPARE(exam->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    QVERIFY(exam->font().bold());
+
+    // The pause label grew for "Restart Timer", short of "Time Left:" beside it.
+    QWidget *pause = run.control(names::Form211, "LblPause");
+    QCOMPARE(pause->pos(), ui::place(6000, 120, 1455, 375).topLeft());
+    QVERIFY(!pause->geometry().intersects(run.control(names::Form211, "Label1")->geometry()));
 }
 
 void TestExam::showAnswerRoundTrip_data()
