@@ -527,6 +527,16 @@ void TestExam::pauseFreezesTheCountdown()
     w->Timer1_Timer();
     QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:49"));
 
+    // A double click is one click, as the window system delivers it: press, release, then
+    // a press that is the double click, and its release. The countdown pauses once.
+    QWidget *form = w->form();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, pause->mapTo(form, pause->rect().center()));
+    QCOMPARE(pause->text(), QStringLiteral("Restart Timer"));
+    QVERIFY(!timer->isActive());
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("Pause Timer"));
+
     // End Exam ends a paused exam too.
     QTest::mouseClick(pause, Qt::LeftButton);
     run.click(names::Form211, "cmdEndExam");
