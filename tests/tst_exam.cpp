@@ -49,6 +49,8 @@ private Q_SLOTS:
     void endExamOpensTheScoreSheet_data();
     void endExamOpensTheScoreSheet();
     void refusedDrawStillEnds();
+    void tickWithoutRowsIsNotKept_data();
+    void tickWithoutRowsIsNotKept();
     void timeUpWhileTheDrawMessageIsOpen();
 
     void countdown_data();
@@ -436,6 +438,29 @@ void TestExam::refusedDrawStillEnds()
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
     QCOMPARE(run.t.dialogs().messages.size(), 1);
+}
+
+void TestExam::tickWithoutRowsIsNotKept_data()
+{
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("fileName");  // of the database built; the program looks for qeln09.mdb
+    QTest::newRow("refused draw") << 68 << QString();
+    QTest::newRow("no database file") << 69 << QStringLiteral("elsewhere.mdb");
+}
+
+void TestExam::tickWithoutRowsIsNotKept()
+{
+    QFETCH(int, questions);
+    QFETCH(QString, fileName);
+    ExamRun run(false, questions, fileName);
+    Form211 *w = run.startExam(1);
+    QVERIFY(w && w->isVisible());
+
+    auto *box = run.control<QCheckBox>(names::Form211, "Check2");
+    box->click();
+    // No row, nothing written: the box shows so.
+    QVERIFY(!box->isChecked());
+    QCOMPARE(run.db.scalar(QStringLiteral("SELECT COUNT(*) FROM exam1 WHERE correctanswer2 = 1")).toInt(), 0);
 }
 
 void TestExam::timeUpWhileTheDrawMessageIsOpen()
