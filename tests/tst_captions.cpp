@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -226,8 +225,12 @@ void TestCaptions::everyCaptionFits_data()
     for (const bool demo : {false, true}) {
         const char *edition = demo ? "demo" : "full";
         const QList<int> exams = demo ? QList<int>{1} : QList<int>{1, 2, 3};
-        auto row = [&](const char *window, Kind kind, int exam = 1) {
-            QTest::addRow("%s, %s %d", edition, window, exam) << demo << kind << exam;
+        // The number only where the window is one of several.
+        auto row = [&](const char *window, Kind kind, int exam = 0) {
+            if (exam > 0)
+                QTest::addRow("%s, %s %d", edition, window, exam) << demo << kind << exam;
+            else
+                QTest::addRow("%s, %s", edition, window) << demo << kind << 1;
         };
         row("main window", Kind::MainWindow);
         row("exam information window", Kind::InformationWindow);
