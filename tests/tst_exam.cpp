@@ -7,6 +7,7 @@
 #include "showanswer.h"
 #include "examinfo.h"
 #include "statements.h"
+#include "ui.h"
 #include "names.h"
 
 #include <QCheckBox>
@@ -48,11 +49,15 @@ private Q_SLOTS:
     void endExamOpensTheScoreSheet_data();
     void endExamOpensTheScoreSheet();
     void refusedDrawStillEnds();
+    void tickWithoutRowsIsNotKept_data();
+    void tickWithoutRowsIsNotKept();
     void timeUpWhileTheDrawMessageIsOpen();
 
     void countdown_data();
     void countdown();
     void pauseFreezesTheCountdown();
+    void clocksLookAlike_data();
+    void clocksLookAlike();
 
     void showAnswerRoundTrip_data();
     void showAnswerRoundTrip();
@@ -435,6 +440,29 @@ void TestExam::refusedDrawStillEnds()
     QCOMPARE(run.t.dialogs().messages.size(), 1);
 }
 
+void TestExam::tickWithoutRowsIsNotKept_data()
+{
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("fileName");  // of the database built; the program looks for qeln09.mdb
+    QTest::newRow("refused draw") << 68 << QString();
+    QTest::newRow("no database file") << 69 << QStringLiteral("elsewhere.mdb");
+}
+
+void TestExam::tickWithoutRowsIsNotKept()
+{
+    QFETCH(int, questions);
+    QFETCH(QString, fileName);
+    ExamRun run(false, questions, fileName);
+    Form211 *w = run.startExam(1);
+    QVERIFY(w && w->isVisible());
+
+    auto *box = run.control<QCheckBox>(names::Form211, "Check2");
+    box->click();
+    // No row, nothing written: the box shows so.
+    QVERIFY(!box->isChecked());
+    QCOMPARE(run.db.scalar(QStringLiteral("SELECT COUNT(*) FROM exam1 WHERE correctanswer2 = 1")).toInt(), 0);
+}
+
 void TestExam::timeUpWhileTheDrawMessageIsOpen()
 {
     ExamRun run(true, 19);
@@ -524,10 +552,60 @@ void TestExam::pauseFreezesTheCountdown()
     w->Timer1_Timer();
     QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:49"));
 
+    // A double click is one click, as the window system delivers it: press, release, then
+    // a press that is the double click, and its release. The countdown pauses once.
+    QWidget *form = w->form();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, pause->mapTo(form, pause->rect().center()));
+    QCOMPARE(pause->text(), QStringLiteral("Restart Timer"));
+    QVERIFY(!timer->isActive());
+    QTest::mouseClick(pause, Qt::LeftButton);
+    QCOMPARE(pause->text(), QStringLiteral("Pause Timer"));
+
     // End Exam ends a paused exam too.
     QTest::mouseClick(pause, Qt::LeftButton);
     run.click(names::Form211, "cmdEndExam");
     QVERIFY(run.visible(names::Form3));
+}
+
+void TestExam::clocksLookAlike_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("full") << false;
+    QTest::newRow("demo") << true;
+}
+
+void TestExam::clocksLookAlike()
+{
+    QFETCH(bool, demo);
+    ExamRun run(demo);
+    run.windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+    run.click(names::reviewWindow(1), "cmdEnd");
+    run.startExam(1);
+    run.click(names::Form211, "Command1");
+
+    const QLabel *exam = run.control<QLabel>(names::Form211, "lblClock");
+    QVERIFY(exam);
+    for (const QString &window : {names::Form5, names::reviewWindow(1)}) {
+        Window *w = run.windows().instance(window);
+        QVERIFY2(w && w->form(), qPrintable(window));
+        const QLabel *clock = w->form()->findChild<QLabel *>(QStringLiteral("lblClock"));
+        QVERIFY2(clock, qPrintable(window));
+        QCOMPARE(clock->geometry(), exam->geometry());
+        QCOMPARE(clock->frameStyle(), exam->frameStyle());
+        QCOMPARE(clock->alignment(), exam->alignment());
+        QCOMPARE(clock->font(), exam->font());
+        QCOMPARE(clock->palette().color(QPalette::WindowText), exam->palette().color(QPalette::WindowText));
+    }
+    // Where its window places it, grown to the right for "ClockDisplay".
+    QCOMPARE(exam->pos(), ui::place(8880, 120, 1455, 465).topLeft());
+    QCOMPARE(exam->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    QVERIFY(exam->font().bold());
+
+    // The pause label grew for "Restart Timer", short of "Time Left:" beside it.
+    QWidget *pause = run.control(names::Form211, "LblPause");
+    QCOMPARE(pause->pos(), ui::place(6000, 120, 1455, 375).topLeft());
+    QVERIFY(!pause->geometry().intersects(run.control(names::Form211, "Label1")->geometry()));
 }
 
 void TestExam::showAnswerRoundTrip_data()

@@ -410,11 +410,20 @@ void TestHelp::altRReturnsOnlyOnTheFirstTwoPages()
     QVERIFY(form->focusWidget());
 
     auto *command1 = form->findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *text = qobject_cast<QPlainTextEdit *>(form->focusWidget());
+    QVERIFY(text);
+    const QString before = text->toPlainText();
 
-    QTest::keyClick(form->focusWidget(), Qt::Key_R, Qt::AltModifier);
+    QTest::keyClick(text, Qt::Key_R, Qt::AltModifier);
 
     // A button's access key presses it at once and lets go a moment later, which clicks it.
     QCOMPARE(command1->isDown(), returns);
+    // Alt with a letter never types it, also where no button has that key.
+    QTest::keyClick(text, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(text->toPlainText(), before);
+    // Typing itself still types on the pages that take it.
+    QTest::keyClick(text, Qt::Key_X);
+    QCOMPARE(text->toPlainText() != before, !text->isReadOnly());
 }
 
 void TestHelp::linksOpenTheirPages_data()

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -67,25 +69,68 @@ int pageCount(const QString &pdf)
     return ok && match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-// The share of the first page's pixels that are not white.
-double inkedShare(const QString &pdf, const QString &scratch)
+// The first page at `dpi` dots per inch, or a null image.
+QImage pageImage(const QString &pdf, int dpi, const QString &scratch)
 {
     bool ok = false;
     const QString prefix = QDir(scratch).filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("1"),
-                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix},
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-singlefile"), QStringLiteral("-gray"), pdf, prefix},
         &ok);
-    const QImage page(prefix + QStringLiteral(".png"));
-    if (!ok || page.isNull())
-        return -1;
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    qint64 inked = 0;
-    for (int y = 0; y < gray.height(); ++y) {
-        const uchar *line = gray.constScanLine(y);
-        for (int x = 0; x < gray.width(); ++x)
-            inked += line[x] < 240;
+    return ok ? QImage(prefix + QStringLiteral(".pgm")).convertToFormat(QImage::Format_Grayscale8) : QImage();
+}
+
+// Darker than the windows' light grey (224): the controls, their frames and their text,
+// not the window's own background around them.
+bool inked(uchar pixel)
+{
+    return pixel < 208;
+}
+
+// The share of the page's pixels that show controls, and the rectangle they lie in.
+double inkedShare(const QImage &page, QRect *extent)
+{
+    qint64 count = 0;
+    int left = page.width(), right = -1, top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            if (!inked(line[x]))
+                continue;
+            ++count;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
     }
-    return double(inked) / (qint64(gray.width()) * gray.height());
+    *extent = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return double(count) / (qint64(page.width()) * page.height());
+}
+
+// How soft the page's dark strokes are: the pixels between the dark of text and lines and
+// the grey of the labels, per dark pixel. Drawn at the page's resolution this stays under
+// 1; an image of the screen enlarged to the page spreads every stroke over several grey
+// pixels and gives 2.5 or more.
+double softness(const QImage &page)
+{
+    qint64 dark = 0, between = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x) {
+            dark += line[x] < 64;
+            between += line[x] >= 64 && line[x] < 176;
+        }
+    }
+    return dark ? double(between) / dark : 0;
+}
+
+// The printed words, when the page carries its text as text.
+QString pageText(const QString &pdf)
+{
+    bool ok = false;
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), pdf, QStringLiteral("-")}, &ok);
+    return ok ? text.simplified() : QString();
 }
 
 } // namespace
@@ -123,14 +168,17 @@ void TestPrinting::printsAPage_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");
-    QTest::newRow("score sheet") << names::Form3 << QStringLiteral("cmdPrint");
-    QTest::newRow("wrong-answer window") << names::wrongAnswerWindow(1) << QStringLiteral("cmdPrintQ");
+    QTest::addColumn<QString>("words");  // printed on the page
+    QTest::newRow("score sheet") << names::Form3 << QStringLiteral("cmdPrint") << QStringLiteral("Ann Lee");
+    QTest::newRow("wrong-answer window") << names::wrongAnswerWindow(1) << QStringLiteral("cmdPrintQ")
+                                         << QStringLiteral("Correct Answers With Explanations");
 }
 
 void TestPrinting::printsAPage()
 {
     QFETCH(QString, window);
     QFETCH(QString, button);
+    QFETCH(QString, words);
 
     // An exam ended with nothing ticked: every answer is wrong, so both windows have content.
     ExamRun exam(false);
@@ -140,6 +188,9 @@ void TestPrinting::printsAPage()
     if (window != names::Form3)
         exam.click(names::Form3, "CmdAnswers");
     QVERIFY(exam.windows().isVisible(window));
+    // The candidate sees the window before printing it: its layouts have settled.
+    QVERIFY(QTest::qWaitForWindowExposed(exam.windows().instance(window)->form()));
+    QCoreApplication::processEvents();
     exam.t.dialogs().messages.clear();
 
     const QSet<QString> before = pdfFiles(m_folder);
@@ -161,9 +212,30 @@ void TestPrinting::printsAPage()
 
     QCOMPARE(pageCount(pdf), 1);
     QTemporaryDir scratch;
-    const double inked = inkedShare(pdf, scratch.path());
+    constexpr int dpi = 300;
+    const QImage page = pageImage(pdf, dpi, scratch.path());
+    const QString text = pageText(pdf);
     QFile::remove(pdf);
-    QVERIFY2(inked > 0.01, qPrintable(QStringLiteral("the page is blank (%1 inked)").arg(inked)));
+    QVERIFY(!page.isNull());
+    QRect extent;
+    const double share = inkedShare(page, &extent);
+    QVERIFY2(share > 0.002, qPrintable(QStringLiteral("the page is blank (%1 inked)").arg(share)));
+
+    // The window's controls fill the printable width, not a corner of the sheet.
+    const QPageLayout layout = QPrinter(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution).pageLayout();
+    const double printableWidth = layout.paintRect(QPageLayout::Inch).width() * dpi;
+    const double widthShare = extent.width() / printableWidth;
+    qInfo("%s: the print spans %.0f %% of the printable width at %d dpi", qPrintable(window), 100 * widthShare, dpi);
+    QVERIFY2(widthShare >= 0.8, qPrintable(QStringLiteral("the print spans %1 % of the printable width")
+                                               .arg(100 * widthShare, 0, 'f', 0)));
+
+    // Drawn onto the page rather than as an image of the screen, the words are text, or
+    // where the queue turns the page into an image of its own, sharp at its resolution.
+    const double soft = softness(page);
+    qInfo("text on the page: %s; softness at %d dpi: %.2f", text.contains(words) ? "yes" : "no", dpi, soft);
+    QVERIFY2(text.contains(words) || soft < 1.5,
+             qPrintable(QStringLiteral("\"%1\" is not text on the page, and its strokes are soft (%2)")
+                            .arg(words).arg(soft, 0, 'f', 2)));
 }
 
 QTEST_MAIN(TestPrinting)

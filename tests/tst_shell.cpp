@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void closeBoxUnloadsByDefault();
     void mainWindowMenus_data();
     void mainWindowMenus();
+    void mainWindowUnMaximizedKeepsAUsableSize();
     void exitAsksFirst_data();
     void exitAsksFirst();
     void examItemAsksForTheName_data();
@@ -389,6 +391,23 @@ void TestShell::mainWindowMenus()
     QCOMPARE(t->windows().isLoaded(names::frmSplash), false);
     QVERIFY(t.dialogs().messages.isEmpty());
     QCOMPARE(t->state().ExamCode, 0);
+}
+
+void TestShell::mainWindowUnMaximizedKeepsAUsableSize()
+{
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    registerMainWindow(t);
+    t->start();
+    QWidget *form = t->windows().instance(names::Form1)->form();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(form->windowState() & Qt::WindowMaximized);
+
+    // As the title bar's button does.
+    form->setWindowState(Qt::WindowNoState);
+    const QRect screen = form->screen()->availableGeometry();
+    QTRY_COMPARE(form->size(), QSize(800, 600).boundedTo(screen.size() * 9 / 10));
+    QCOMPARE(form->geometry().center(), screen.center());
 }
 
 void TestShell::exitAsksFirst_data()

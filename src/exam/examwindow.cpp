@@ -22,7 +22,6 @@
 namespace {
 
 const QColor background(224, 224, 224);
-const QColor clockRed(128, 0, 0);
 
 // The controls, places in twips (left, top, width, height).
 struct LabelSpec
@@ -39,12 +38,12 @@ const LabelSpec labels[] = {
     {"Label2", "Question No.", {3240, 0, 1575, 255}, 9.75, true, Qt::AlignLeft | Qt::AlignTop},
     {"LblRec_Count", "", {4920, 0, 615, 375}, 12, true, Qt::AlignLeft | Qt::AlignTop},
     {"Label1", "Time Left:", {7560, 240, 1215, 255}, 8.25, true, Qt::AlignRight | Qt::AlignTop},
-    {"lblClock", "ClockDisplay", {8880, 120, 1455, 465}, 12, true, Qt::AlignLeft | Qt::AlignTop},
     {"lblBestChoice", "Select the best Choice(s). Choose only ONE choice unless specified above.",
      {600, 3000, 5775, 255}, 8.25, false, Qt::AlignLeft | Qt::AlignTop},
 };
 const QRect idPlace(1320, 0, 1215, 495);
 const QRect pausePlace(6000, 120, 1455, 375);
+const QRect clockPlace(8880, 120, 1455, 465);
 const QRect questionPlace(120, 600, 10215, 2055);
 const QRect picturePlace(10440, 600, 1335, 735);
 const QRect demoPicturePlace(10320, 600, 1575, 735);
@@ -92,9 +91,7 @@ QWidget *Form211::createForm()
         label->setAlignment(spec.alignment);
     }
     m_lblRecCount = form->findChild<QLabel *>(QStringLiteral("LblRec_Count"));
-    m_lblClock = form->findChild<QLabel *>(QStringLiteral("lblClock"));
-    m_lblClock->setFrameStyle(QFrame::Box | QFrame::Plain);
-    ui::setForeground(m_lblClock, clockRed);
+    m_lblClock = ui::clock(form, ui::place(clockPlace));
     ui::setForeground(form->findChild<QLabel *>(QStringLiteral("lblBestChoice")), QColor(192, 0, 0));
 
     QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(idPlace));
@@ -105,7 +102,9 @@ QWidget *Form211::createForm()
     m_lblPause->setGeometry(ui::place(pausePlace));
     m_lblPause->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
     m_lblPause->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_lblPause->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblPause->setAlignment(Qt::AlignCenter);
+    // Centred, both captions fit a few pixels wider, short of "Time Left:" on the right.
+    ui::growToTexts(m_lblPause, {QStringLiteral("Pause Timer"), QStringLiteral("Restart Timer")});
     m_lblPause->setCursor(Qt::PointingHandCursor);
     connect(m_lblPause, &ClickLabel::clicked, this, &Form211::LblPause_Click);
 

@@ -64,11 +64,7 @@ QWidget *Form5::createForm()
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::setForeground(hint, QColor(255, 0, 0));
 
-    m_lblClock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), ui::place(clockPlace));
-    m_lblClock->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
-    m_lblClock->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_lblClock->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui::setForeground(m_lblClock, QColor(128, 0, 0));
+    m_lblClock = ui::clock(form, ui::place(clockPlace));
 
     const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
     QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));

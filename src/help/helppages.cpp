@@ -8,6 +8,7 @@
 #include "names.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -33,6 +34,8 @@ QPlainTextEdit *HelpPage::pageText(QWidget *form, const QString &name, const QSt
     QPlainTextEdit *box = ui::textBox(form, name, text, QRect(), scrollBar);
     ui::setBackground(box, ui::systemColor(ui::SystemColor::MenuBar));
     box->setReadOnly(readOnly);
+    if (!readOnly)
+        box->installEventFilter(this);
     // A read-only page still scrolls and selects from the keyboard.
     if (readOnly)
         box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -42,6 +45,18 @@ QPlainTextEdit *HelpPage::pageText(QWidget *form, const QString &name, const QSt
     box->setTabStopDistance(8 * QFontMetricsF(box->font()).averageCharWidth());
     box->moveCursor(QTextCursor::Start);
     return box;
+}
+
+bool HelpPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit *>(watched)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+Alt is AltGr on some desktops, which does type its characters.
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !key->text().isEmpty())
+            return true;
+    }
+    return Window::eventFilter(watched, event);
 }
 
 HyperLink *HelpPage::hyperLink(QWidget *form, const QString &name, const QString &text, const QString &url)

@@ -36,6 +36,9 @@ protected:
                     const QString &webHelpName = QStringLiteral("HyperLink1"));
     // A complete read-only page with Alt+R on its Return button.
     QWidget *readingPage(const QString &caption, const QString &text);
+
+    // Keeps Alt with a letter out of an editable page text: it is an access key, not typing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // "Navigation": how to use the program; read-only.

@@ -91,13 +91,10 @@ QWidget *ReviewWindow::createForm()
     m_counterLabel = ui::label(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
                                ui::place(layout.counterLeft, 120, 615, 255));
     m_counterLabel->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    // Its line is a pixel taller than the place; nothing stands below it.
+    ui::growToTexts(m_counterLabel, {QString::number(profile.examLength)});
 
-    m_clock = ui::label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"),
-                        ui::place(8880, 120, 1455, 465));
-    m_clock->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_clock->setAlignment(Qt::AlignCenter);
-    m_clock->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
-    ui::setForeground(m_clock, QColor(128, 0, 0));
+    m_clock = ui::clock(form, ui::place(8880, 120, 1455, 465));
 
     m_iis->bind(lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier),
                 QStringLiteral("question"));

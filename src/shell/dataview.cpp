@@ -205,8 +205,11 @@ void DataView::bindChoice(QCheckBox *box, const QString &field, int exam, int ch
 
 void DataView::writeChoice(const QString &field, bool checked)
 {
-    if (bof() || eof())
+    if (bof() || eof()) {
+        // Nothing was written: the box shows again what the view holds.
+        showCurrent();
         return;
+    }
     if (m_model->setData(m_model->index(m_row, m_model->record().indexOf(field)), checked ? 1 : 0))
         return;
     const QString reason = m_model->writeError();

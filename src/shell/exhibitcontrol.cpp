@@ -7,8 +7,22 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <utility>
+
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_doubleClicked = true;
+    QLabel::mouseDoubleClickEvent(event);
+}
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
 {
+    // The second press of a double click came as the double click itself.
+    if (event->button() == Qt::LeftButton && std::exchange(m_doubleClicked, false)) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         Q_EMIT clicked();
         return;

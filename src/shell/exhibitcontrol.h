@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// A label that acts as a button: reports a left click released inside it.
+// A label that acts as a button: reports a left click released inside it. A double click
+// counts once, as its first click: the release that ends it reports nothing.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -16,7 +17,11 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_doubleClicked = false;
 };
 
 // A picture box: shows its bitmap at its own size from the top-left corner, clipped to

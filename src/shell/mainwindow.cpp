@@ -4,9 +4,12 @@
 #include "ui.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
 
 #include "names.h"
 
@@ -18,6 +21,13 @@ Form1::Form1(Application &app)
 QWidget *Form1::createForm()
 {
     auto *form = new QMainWindow;
+    // Un-maximized from its title bar, the window takes a usable size in the middle of the
+    // screen, not the least its empty desktop needs; on a small screen its frame fits too.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QSize normal = QSize(800, 600).boundedTo(available.size() * 9 / 10);
+        form->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, normal, available));
+    }
     newForm(Frame::Maximized, QStringLiteral("Norvexa"), form);
     auto *desktop = new QWidget(form);
     ui::setBackground(desktop, ui::systemColor(ui::SystemColor::Desktop));

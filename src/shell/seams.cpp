@@ -10,16 +10,38 @@
 #include <QProcess>
 #include <QWidget>
 
+namespace {
+
+// The part of a window its controls take, where a maximized window leaves most of itself
+// empty: the bounding rectangle of its visible controls, the whole window without any.
+QRect contentArea(const QWidget *window)
+{
+    // A little of the window around the controls, so that their frames are not cut.
+    constexpr int margin = 8;
+    QRect area;
+    for (const QWidget *child : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->isVisibleTo(window))
+            area |= child->geometry();
+    }
+    if (area.isEmpty())
+        return window->rect();
+    return area.adjusted(-margin, -margin, margin, margin) & window->rect();
+}
+
+} // namespace
+
 void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
 {
-    const QSizeF size = window->size();
-    if (size.isEmpty() || page.isEmpty())
+    const QRect area = contentArea(window);
+    if (area.isEmpty() || page.isEmpty())
         return;
-    const qreal scale = qMin(page.width() / size.width(), page.height() / size.height());
+    const qreal scale = qMin(page.width() / area.width(), page.height() / area.height());
     painter.save();
     painter.translate(page.topLeft());
     painter.scale(scale, scale);
-    window->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // Rendered onto the printer's own painter, the window is drawn at the printer's
+    // resolution: sharp however far it is enlarged, where an image of the screen would blur.
+    window->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     painter.restore();
 }
 

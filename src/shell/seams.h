@@ -59,7 +59,8 @@ public:
     virtual long closeKey(quintptr key) = 0;
 };
 
-// Draws a window's image onto a page, scaled to fit the printable area, aspect kept.
+// Draws the part of a window its controls take onto a page, from the page's top-left
+// corner, as large as the page allows with the aspect kept.
 void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page);
 
 // Production seams.

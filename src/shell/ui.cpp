@@ -135,6 +135,32 @@ void setFittedText(QLabel *label, const QString &text)
     label->setFont(font);
 }
 
+void growToTexts(QLabel *label, const QStringList &texts)
+{
+    const QString shown = label->text();
+    QSize size = label->size();
+    // The label's own size hint counts its frame, margin and indent as it draws them.
+    for (const QString &text : texts) {
+        label->setText(text);
+        size = size.expandedTo(label->sizeHint());
+    }
+    label->setText(shown);
+    label->resize(size);
+}
+
+QLabel *clock(QWidget *form, const QRect &place)
+{
+    QLabel *clock = label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), place);
+    clock->setFont(font(QStringLiteral("MS Sans Serif"), 12, true));
+    clock->setFrameStyle(QFrame::Box | QFrame::Plain);
+    clock->setAlignment(Qt::AlignCenter);
+    clock->setMargin(2);
+    setForeground(clock, QColor(128, 0, 0));
+    // Nothing stands to the right of a clock. The times it shows are narrower than this.
+    growToTexts(clock, {clock->text()});
+    return clock;
+}
+
 QTimer *timer(QWidget *form, const QString &name)
 {
     auto *timer = new QTimer(form);

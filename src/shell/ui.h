@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QLabel;
@@ -53,6 +54,14 @@ QPlainTextEdit *textBox(QWidget *parent, const QString &name, const QString &tex
 // Sets a label's text, and when the text is wider than the label, a smaller size of its
 // font so that all of it shows: the places are fixed, the system's date forms are not.
 void setFittedText(QLabel *label, const QString &text);
+// Grows a label to the right and downward until each of `texts` fits it in the label's
+// own font, where the installed face runs larger than the one the place was made for.
+// The place (the top-left corner) stays and the label never shrinks: for a label with
+// nothing beside it or below it.
+void growToTexts(QLabel *label, const QStringList &texts);
+// The clock `lblClock` of a window at `place`: "ClockDisplay" until its first tick, dark
+// red bold MS Sans Serif 12 pt, centred in a single-line box. Every clock looks the same.
+QLabel *clock(QWidget *form, const QRect &place);
 // The window's Timer1: one tick a second once started.
 QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
 

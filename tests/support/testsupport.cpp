@@ -2,6 +2,7 @@
 
 #include "exhibitnavigation.h"
 #include "programicon.h"
+#include "ui.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -113,11 +114,13 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &context, const QSt
 TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 seed,
                  std::unique_ptr<KeyStore> keyStore)
 {
-    static const bool quiet = [] {
+    static const bool once = [] {
         previousHandler = qInstallMessageHandler(quietOffscreen);
+        // The faces the program shows its windows in, as main() maps them.
+        ui::installFontSubstitutions();
         return true;
     }();
-    Q_UNUSED(quiet);
+    Q_UNUSED(once);
     installProgramIcon();
     Application::Seams seams;
     auto dialogs = std::make_unique<FakeDialogs>();
