@@ -4,19 +4,29 @@
 
 #include <functional>
 
-// A label that acts as a button: reports a left click released inside it.
+// A label that acts as a button: reports a left click released inside it, and Space or
+// Enter while it has the focus, which Tab gives it; assistive technology sees a button
+// with a press action (a picture, when nothing receives its click).
 class ClickLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget *parent = nullptr);
+    explicit ClickLabel(const QString &text, QWidget *parent = nullptr);
+
+    // Reports a click, as a mouse click would; nothing while disabled.
+    void click();
+    // Whether anything receives its clicks.
+    bool acts() const;
 
 Q_SIGNALS:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // A picture box: shows its bitmap at its own size from the top-left corner, clipped to

@@ -44,7 +44,12 @@ void setBackground(QWidget *widget, const QColor &color);
 void setForeground(QWidget *widget, const QColor &color);
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &place);
+// A label showing a value (a clock, a counter) that assistive technology reads under
+// `accessibleName`, with no event when the value changes.
+QLabel *valueLabel(QWidget *parent, const QString &name, const QString &text, const QRect &place,
+                   const QString &accessibleName);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &place);
+// A ChoiceBox (access.h): writable until its data view makes it read-only.
 QCheckBox *check(QWidget *parent, const QString &name, const QRect &place);
 QLineEdit *line(QWidget *parent, const QString &name, const QString &text, const QRect &place);
 // Multi-line text box; `scrollBar` gives it a vertical scroll bar when needed.
