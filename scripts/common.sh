@@ -6,6 +6,7 @@
 VEXTOR_PACKAGES=(
     cmake g++ make
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
+    qt6-base-private-dev
     qt6-svg-dev libyaml-cpp-dev
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
