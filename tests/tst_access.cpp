@@ -177,7 +177,8 @@ void addQuestionWindows()
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("window");
     for (bool demo : {false, true}) {
-        for (const QString &window : {names::Form211, names::Form5, names::reviewWindow(1), names::wrongAnswerWindow(1)})
+        for (const QString &window :
+             {names::Form211, names::Form5, names::reviewWindow(1), names::wrongAnswerWindow(1)})
             QTest::addRow("%s, %s", demo ? "demo" : "full", qPrintable(window)) << demo << window;
     }
 }
@@ -250,7 +251,8 @@ void TestAccess::everyWayOfTickingWritesOnce()
     QFETCH(int, way);
     ExamRun run(demo);
     run.db.exec(QStringLiteral("CREATE TABLE writes (n INTEGER)"));
-    run.db.exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON exam1 BEGIN INSERT INTO writes VALUES (1); END"));
+    run.db.exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON exam1"
+                               " BEGIN INSERT INTO writes VALUES (1); END"));
     Form211 *exam = run.startExam(1);
     QVERIFY(activate(exam->form()));
     const qint64 id = run.currentId();
@@ -407,7 +409,8 @@ void TestAccess::everyFocusableControlHasAName()
             QCOMPARE(nameOf(control), it.value());
     }
     if (QWidget *clock = form->findChild<QWidget *>(QStringLiteral("lblClock")))
-        QCOMPARE(nameOf(clock), window == names::Form211 ? QStringLiteral("Time left") : QStringLiteral("Time elapsed"));
+        QCOMPARE(nameOf(clock),
+                 window == names::Form211 ? QStringLiteral("Time left") : QStringLiteral("Time elapsed"));
     if (window.startsWith(QStringLiteral("Form1")) && window != names::Form1)
         QCOMPARE(nameOf(form->findChild<QWidget *>(QStringLiteral("LblRec_Count%1%1").arg(window.right(1)))),
                  QStringLiteral("Question number"));

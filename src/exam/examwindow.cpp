@@ -96,9 +96,10 @@ QWidget *Form211::createForm()
     for (const LabelSpec &spec : labels) {
         const QString name = QString::fromLatin1(spec.name);
         const QString text = QString::fromLatin1(spec.text);
+        const QRect place = ui::place(spec.place);
         QLabel *label = spec.accessibleName
-                            ? ui::valueLabel(form, name, text, ui::place(spec.place), QString::fromLatin1(spec.accessibleName))
-                            : ui::label(form, name, text, ui::place(spec.place));
+                            ? ui::valueLabel(form, name, text, place, QString::fromLatin1(spec.accessibleName))
+                            : ui::label(form, name, text, place);
         label->setFont(ui::font(QStringLiteral("MS Sans Serif"), spec.points, spec.bold));
         label->setAlignment(spec.alignment);
     }

@@ -90,8 +90,9 @@ QWidget *ReviewWindow::createForm()
     QLabel *questionNo = ui::label(form, QStringLiteral("Label2"), QStringLiteral("Question No."),
                                    ui::place(layout.questionNoLeft, 120, 1575, 255));
     questionNo->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
-    m_counterLabel = ui::valueLabel(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
-                                    ui::place(layout.counterLeft, 120, 615, 255), QStringLiteral("Question number"));
+    m_counterLabel =
+        ui::valueLabel(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
+                       ui::place(layout.counterLeft, 120, 615, 255), QStringLiteral("Question number"));
     m_counterLabel->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
 
     m_clock = ui::valueLabel(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"),
