@@ -212,6 +212,8 @@ private Q_SLOTS:
     void lookUpBoxesRefuseEveryChange();
     void everyFocusableControlHasAName_data();
     void everyFocusableControlHasAName();
+    void tabFollowsTheReadingOrder_data();
+    void tabFollowsTheReadingOrder();
     void answerNamesFollowTheQuestion_data();
     void answerNamesFollowTheQuestion();
     void countdownSpeaksOnlyAtItsThresholds_data();
@@ -419,6 +421,53 @@ void TestAccess::everyFocusableControlHasAName()
         if (text->isReadOnly())
             QVERIFY2(accessible(text)->state().readOnly, qPrintable(text->objectName()));
     }
+}
+
+void TestAccess::tabFollowsTheReadingOrder_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("order");
+    // Object names, in the order Tab reaches them.
+    auto chain = [](const char *names) { return QString::fromLatin1(names).split(QLatin1Char(' ')); };
+    const QStringList exam = chain("Text1 LblPause text2_0 Picture1 Check1 text2_1 Check2 text2_2 Check3 text2_4 "
+                                   "Check4 text2_5 cmdEndExam Command1 cmdPrevQ CmdNextQ");
+    const QStringList showAnswer =
+        chain("text2_0 Picture1 Check1 text2_2 Check2 text2_3 Check3 text2_4 Check4 text2_5 Text3 cmdEnd");
+    const QStringList review = chain("text2_0 Picture1 Check1 text2_1 Check2 text2_2 Check3 text2_4 Check4 text2_5 "
+                                     "Text3 cmdPrevQ CmdNextQ cmdEnd");
+    const QStringList wrongAnswers = chain("Text1 Picture1 Chk1 Text2 ChkYourChoice1 chk2 Text3 ChkYourChoice2 ch3 "
+                                           "Text4 ChkYourChoice3 Ch4 Text5 ChkYourChoice4 Text6 cmdPrevQ cmdNextQ "
+                                           "cmdPrintQ cmdScoreRep");
+    for (bool demo : {false, true}) {
+        const char *edition = demo ? "demo" : "full";
+        QTest::addRow("%s, exam", edition) << demo << names::Form211 << exam;
+        QTest::addRow("%s, Show Answer", edition) << demo << names::Form5 << showAnswer;
+        QTest::addRow("%s, review", edition) << demo << names::reviewWindow(1) << review;
+        QTest::addRow("%s, wrong answers", edition) << demo << names::wrongAnswerWindow(1) << wrongAnswers;
+        QTest::addRow("%s, score sheet", edition) << demo << names::Form3 << chain("cmdPrint CmdAnswers CmdExit");
+        QTest::addRow("%s, viewer", edition) << demo << names::Form2C << chain("Command1");
+    }
+}
+
+void TestAccess::tabFollowsTheReadingOrder()
+{
+    QFETCH(bool, demo);
+    QFETCH(QString, window);
+    QFETCH(QStringList, order);
+    ExamRun run(demo);
+    run.giveEveryQuestionAnExhibit();
+    QVERIFY(open(run, window));
+    // The demo's picture boxes show the exhibit from the first move on.
+    if (window == names::reviewWindow(1) || window == names::wrongAnswerWindow(1))
+        run.click(window, window == names::wrongAnswerWindow(1) ? "cmdNextQ" : "CmdNextQ");
+    QWidget *form = run.windows().instance(window)->form();
+    QStringList chain;
+    for (QWidget *w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain()) {
+        if (w->parentWidget() == form && w->isVisibleTo(form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            chain << w->objectName();
+    }
+    QCOMPARE(chain, order);
 }
 
 void TestAccess::answerNamesFollowTheQuestion_data()
