@@ -6,13 +6,15 @@
 VEXTOR_PACKAGES=(
     cmake g++ make
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
+    qt6-base-private-dev  # the accessibility suite switches accessibility on as a screen reader does
     qt6-svg-dev libyaml-cpp-dev
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )
 
-# What the tests need besides: a print server with a queue that writes PDF files.
-VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf)
+# What the tests need besides: a print server with a queue that writes PDF files, and the
+# AT-SPI stack (bus launcher and registry, Python bindings) that a screen reader listens on.
+VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi)
 
 # The name of the PDF queue the printing test prints to.
 VEXTOR_PDF_QUEUE=VextorPDF

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -81,6 +83,20 @@ public:
         return exam();
     }
     Form211 *exam() { return windows().find<Form211>(names::Form211); }
+
+    // Every question of every exam gets an exhibit image of its own.
+    void giveEveryQuestionAnExhibit()
+    {
+        QVERIFY(QDir(db.folder()).mkpath(QStringLiteral("pics")));
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        for (int id = 1; id <= profile.examLength; ++id)
+            QVERIFY(image.save(db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
+        for (int exam : profile.examsOffered) {
+            for (const QString &table : {QStringLiteral("exam%1").arg(exam), QStringLiteral("exam%1%1").arg(exam)})
+                db.exec(QStringLiteral("UPDATE %1 SET diagram1 = 'pics/q' || ID || '.png'").arg(table));
+        }
+    }
 
     qint64 currentId() { return text(names::Form211, "Text1").toLongLong(); }
     // Ticks the boxes of `choices` on the current question.

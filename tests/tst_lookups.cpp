@@ -15,20 +15,6 @@
 
 namespace {
 
-// Every question of every exam gets an exhibit image of its own.
-void giveEveryQuestionAnExhibit(ExamRun &run)
-{
-    QVERIFY(QDir(run.db.folder()).mkpath(QStringLiteral("pics")));
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    for (int id = 1; id <= run.profile.examLength; ++id)
-        QVERIFY(image.save(run.db.folder() + QStringLiteral("/pics/q%1.png").arg(id)));
-    for (int exam : run.profile.examsOffered) {
-        for (const QString &table : {QStringLiteral("exam%1").arg(exam), QStringLiteral("exam%1%1").arg(exam)})
-            run.db.exec(QStringLiteral("UPDATE %1 SET diagram1 = 'pics/q' || ID || '.png'").arg(table));
-    }
-}
-
 void clickExhibit(ExamRun &run, const QString &window)
 {
     QWidget *control = run.control(window, "Picture1");
@@ -75,7 +61,7 @@ void TestLookups::exhibitRoundTrip()
     QFETCH(bool, demo);
     QFETCH(QString, caller);
     ExamRun run(demo);
-    giveEveryQuestionAnExhibit(run);
+    run.giveEveryQuestionAnExhibit();
 
     if (caller == names::reviewWindow(1)) {
         run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
@@ -204,7 +190,7 @@ void TestLookups::timeUpWhileTheViewerIsOpen()
 {
     QFETCH(bool, fromShowAnswer);
     ExamRun run(false);
-    giveEveryQuestionAnExhibit(run);
+    run.giveEveryQuestionAnExhibit();
     Form211 *exam = run.startExam(2);
     if (fromShowAnswer) {
         run.click(names::Form211, "Command1");

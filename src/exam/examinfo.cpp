@@ -1,5 +1,6 @@
 #include "examinfo.h"
 
+#include "access.h"
 #include "application.h"
 #include "dataview.h"
 #include "statements.h"
@@ -108,6 +109,8 @@ QWidget *frmSplash::createForm()
     boxes[5] = ui::textBox(form, QStringLiteral("Text6"), QString(), ui::place(1920, 6960, 1215, 495), false);
     for (int i : {0, 1, 2, 5})
         boxes[i]->setFont(boxFont);
+    for (int i = 0; i < 6; ++i)
+        a11y::describe(boxes[i], QString::fromLatin1(textBoxes[i].designText));
 
     auto *next = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Next >>"),
                             ui::place(3360, 6960, 3135, 495));

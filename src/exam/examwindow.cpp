@@ -1,5 +1,6 @@
 #include "examwindow.h"
 
+#include "access.h"
 #include "application.h"
 #include "dataview.h"
 #include "exhibitcontrol.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "clock.h"
@@ -32,15 +34,19 @@ struct LabelSpec
     qreal points;
     bool bold;
     Qt::Alignment alignment;
+    const char *accessibleName;  // a label showing a value under this name
 };
 const LabelSpec labels[] = {
-    {"lblID", "ID", {0, 0, 1215, 495}, 8.25, false, Qt::AlignLeft | Qt::AlignTop},
-    {"Label2", "Question No.", {3240, 0, 1575, 255}, 9.75, true, Qt::AlignLeft | Qt::AlignTop},
-    {"LblRec_Count", "", {4920, 0, 615, 375}, 12, true, Qt::AlignLeft | Qt::AlignTop},
-    {"Label1", "Time Left:", {7560, 240, 1215, 255}, 8.25, true, Qt::AlignRight | Qt::AlignTop},
+    {"lblID", "ID", {0, 0, 1215, 495}, 8.25, false, Qt::AlignLeft | Qt::AlignTop, nullptr},
+    {"Label2", "Question No.", {3240, 0, 1575, 255}, 9.75, true, Qt::AlignLeft | Qt::AlignTop, nullptr},
+    {"LblRec_Count", "", {4920, 0, 615, 375}, 12, true, Qt::AlignLeft | Qt::AlignTop, "Question number"},
+    {"Label1", "Time Left:", {7560, 240, 1215, 255}, 8.25, true, Qt::AlignRight | Qt::AlignTop, nullptr},
     {"lblBestChoice", "Select the best Choice(s). Choose only ONE choice unless specified above.",
-     {600, 3000, 5775, 255}, 8.25, false, Qt::AlignLeft | Qt::AlignTop},
+     {600, 3000, 5775, 255}, 8.25, false, Qt::AlignLeft | Qt::AlignTop, nullptr},
 };
+// Minutes left at which the countdown is announced once, besides time up. A tick shows
+// at most the allowed time less one second, so the demo's 15 minutes never come.
+const int announcedMinutes[] = {15, 5, 1};
 const QRect idPlace(1320, 0, 1215, 495);
 const QRect pausePlace(6000, 120, 1455, 375);
 const QRect clockPlace(8880, 120, 1455, 465);
@@ -74,7 +80,9 @@ const ButtonSpec buttons[] = {
 
 Form211::Form211(Application &app)
     : Window(app, names::Form211)
+    , m_announcer(new Announcer(this))
 {
+    m_announcer->setObjectName(QStringLiteral("announcer"));
 }
 
 QWidget *Form211::createForm()
@@ -85,16 +93,21 @@ QWidget *Form211::createForm()
     ui::setBackground(form, background);
 
     for (const LabelSpec &spec : labels) {
-        QLabel *label = ui::label(form, QString::fromLatin1(spec.name), QString::fromLatin1(spec.text),
-                                  ui::place(spec.place));
+        const QString name = QString::fromLatin1(spec.name);
+        const QString text = QString::fromLatin1(spec.text);
+        const QRect place = ui::place(spec.place);
+        QLabel *label = spec.accessibleName
+                            ? ui::valueLabel(form, name, text, place, QString::fromLatin1(spec.accessibleName))
+                            : ui::label(form, name, text, place);
         label->setFont(ui::font(QStringLiteral("MS Sans Serif"), spec.points, spec.bold));
         label->setAlignment(spec.alignment);
     }
     m_lblRecCount = form->findChild<QLabel *>(QStringLiteral("LblRec_Count"));
-    m_lblClock = ui::clock(form, ui::place(clockPlace));
+    m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time left"));
     ui::setForeground(form->findChild<QLabel *>(QStringLiteral("lblBestChoice")), QColor(192, 0, 0));
 
     QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(idPlace));
+    a11y::describe(text1, QStringLiteral("Question ID"));
 
     m_lblPause = new ClickLabel(QStringLiteral("Pause Timer"), form);
     m_lblPause->setObjectName(QStringLiteral("LblPause"));
@@ -107,6 +120,7 @@ QWidget *Form211::createForm()
     ui::growToTexts(m_lblPause, {QStringLiteral("Pause Timer"), QStringLiteral("Restart Timer")});
     m_lblPause->setCursor(Qt::PointingHandCursor);
     connect(m_lblPause, &ClickLabel::clicked, this, &Form211::LblPause_Click);
+    a11y::describe(m_lblPause, QStringLiteral("Pause timer"), QStringLiteral("Stops or restarts the countdown"));
 
     const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
     auto textBox = [&](const QString &name, const QRect &place) {
@@ -116,6 +130,7 @@ QWidget *Form211::createForm()
         return box;
     };
     QPlainTextEdit *question = textBox(QStringLiteral("text2_0"), questionPlace);
+    a11y::describe(question, QStringLiteral("Question"));
 
     m_picture1 = ui::exhibitControl(
         form, false, ui::place(profile.isDemo() ? demoPicturePlace : picturePlace),
@@ -128,6 +143,14 @@ QWidget *Form211::createForm()
     for (int i = 0; i < 4; ++i) {
         checks[i] = ui::check(form, QString::fromLatin1(answerRows[i].check), ui::place(answerRows[i].checkPlace));
         answers[i] = textBox(QString::fromLatin1(answerRows[i].text), answerRows[i].textPlace);
+        a11y::describe(answers[i], QStringLiteral("Answer %1").arg(i + 1));
+        a11y::nameAfterAnswer(checks[i], i + 1, answers[i]);
+        checks[i]->setAccessibleDescription(QStringLiteral("Ticked: chosen. Key %1 ticks or clears it.").arg(i + 1));
+        // Keys that only add: a digit ticks or clears its answer as a click does. A text the
+        // candidate can edit takes the digit first.
+        auto *digit = new QShortcut(QKeySequence(Qt::Key_1 + i), form);
+        QCheckBox *box = checks[i];
+        connect(digit, &QShortcut::activated, box, [box] { box->click(); });
     }
     ui::setForeground(answers[3], QColor(64, 0, 0));
 
@@ -139,6 +162,8 @@ QWidget *Form211::createForm()
 
     m_timer = ui::timer(form);
     connect(m_timer, &QTimer::timeout, this, &Form211::Timer1_Timer);
+    auto *timeLeft = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), form);
+    connect(timeLeft, &QShortcut::activated, this, &Form211::tellTimeLeft);
 
     const int exam = profile.examFor(app().state().ExamCode);
     m_iis = new DataView(*this, QStringLiteral("iis"));
@@ -254,8 +279,32 @@ void Form211::Timer1_Timer()
     const qint64 allowed = qint64(state.ExamMinutes) * 60;
     ++m_elapsedSeconds;
     m_lblClock->setText(FormatClock(allowed - m_elapsedSeconds));
+    announceTimeLeft(allowed - m_elapsedSeconds);
     if (m_elapsedSeconds >= allowed)
         cmdEndExam_Click();
+}
+
+void Form211::announceTimeLeft(qint64 remaining)
+{
+    if (remaining <= 0) {
+        m_announcer->announce(QStringLiteral("Time is up. The exam has ended."));
+        return;
+    }
+    for (int minutes : announcedMinutes) {
+        if (remaining == minutes * 60)
+            m_announcer->announce(a11y::spokenDuration(remaining) + QStringLiteral(" left"));
+    }
+}
+
+void Form211::tellTimeLeft()
+{
+    if (!isLoaded())
+        return;
+    const qint64 remaining = qint64(app().profile().examMinutes) * 60 - m_elapsedSeconds;
+    QString text = QStringLiteral("Time left: ") + a11y::spokenDuration(remaining);
+    if (!m_timer->isActive())
+        text += QStringLiteral(", paused");
+    m_announcer->announce(text);
 }
 
 void Form211::LblPause_Click()
@@ -266,9 +315,11 @@ void Form211::LblPause_Click()
     if (m_timer->isActive()) {
         m_timer->stop();
         m_lblPause->setText(QStringLiteral("Restart Timer"));
+        m_lblPause->setAccessibleName(QStringLiteral("Restart timer"));
     } else {
         m_timer->start();
         m_lblPause->setText(QStringLiteral("Pause Timer"));
+        m_lblPause->setAccessibleName(QStringLiteral("Pause timer"));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "window.h"
 
+class Announcer;
 class DataView;
 class QCheckBox;
 class QLabel;
@@ -29,6 +30,8 @@ public:
     // Does nothing while the countdown is paused or the window is not loaded.
     void Timer1_Timer();
     void LblPause_Click();
+    // Ctrl+T: the time left, said through the announcer.
+    void tellTimeLeft();
     // Hands the current question to the Show Answer window through showans and opens it.
     void Command1_Click();
 
@@ -43,6 +46,9 @@ public:
     // Seconds of countdown run so far in this instance.
     qint64 elapsedSeconds() const { return m_elapsedSeconds; }
     QString examLoadStatement() const { return m_examLoad; }
+    // What screen readers are told of the countdown: 15, 5 and 1 minutes left, time up,
+    // and the time left on demand; heard whichever window covers this one.
+    Announcer *announcer() const { return m_announcer; }
 
 protected:
     QWidget *createForm() override;
@@ -54,10 +60,12 @@ private:
     void showExhibit();
     // Previous (-1) or Next (+1): QuestionNumber follows the question shown.
     void step(int direction);
+    void announceTimeLeft(qint64 remaining);
 
     // Instance fields: they outlive an unload.
     QString m_examLoad;
     qint64 m_elapsedSeconds = 0;
+    Announcer *m_announcer;
 
     // Controls, while loaded.
     DataView *m_iis = nullptr;

@@ -1,5 +1,6 @@
 #include "showanswer.h"
 
+#include "access.h"
 #include "application.h"
 #include "dataview.h"
 #include "exhibitcontrol.h"
@@ -56,6 +57,7 @@ QWidget *Form5::createForm()
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QLineEdit *id = ui::line(form, QStringLiteral("text2_1"), QString(), ui::place(idPlace));
     id->setEnabled(false);
+    a11y::describe(id, QStringLiteral("Question ID"));
 
     QLabel *hint = ui::label(form, QStringLiteral("Label2"),
                              QStringLiteral("Click \"Return\" to close this Window and resume test."),
@@ -64,11 +66,12 @@ QWidget *Form5::createForm()
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::setForeground(hint, QColor(255, 0, 0));
 
-    m_lblClock = ui::clock(form, ui::place(clockPlace));
+    m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time elapsed"));
 
     const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
     QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));
     question->setFont(courier);
+    a11y::describe(question, QStringLiteral("Question"));
 
     // The same "E x h i b i t" button in both editions.
     m_picture1 = ui::exhibitControl(form, true, ui::place(picturePlace), ui::ExhibitBitmap::Exhibit, QColor(),
@@ -81,12 +84,16 @@ QWidget *Form5::createForm()
         answers[i] = ui::textBox(form, QString::fromLatin1(answerRows[i].text), QString(),
                                  ui::place(answerRows[i].textPlace));
         answers[i]->setFont(courier);
+        a11y::describe(answers[i], QStringLiteral("Answer %1").arg(i + 1));
+        a11y::nameAfterAnswer(checks[i], i + 1, answers[i]);
+        checks[i]->setAccessibleDescription(QStringLiteral("Ticked: a correct answer"));
     }
 
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"), ui::place(explanationLabelPlace))
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPlainTextEdit *explanation = ui::textBox(form, QStringLiteral("Text3"), QString(), ui::place(explanationPlace));
     explanation->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75));
+    a11y::describe(explanation, QStringLiteral("Explanation"));
 
     auto *back = ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&Return"), ui::place(returnPlace));
     back->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));

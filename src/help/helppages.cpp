@@ -3,6 +3,7 @@
 #include "helptexts.h"
 #include "hyperlink.h"
 
+#include "access.h"
 #include "application.h"
 #include "ui.h"
 #include "names.h"
@@ -32,6 +33,7 @@ QPlainTextEdit *HelpPage::pageText(QWidget *form, const QString &name, const QSt
                                    bool scrollBar, const QFont &font)
 {
     QPlainTextEdit *box = ui::textBox(form, name, text, QRect(), scrollBar);
+    a11y::describe(box, form->windowTitle());
     ui::setBackground(box, ui::systemColor(ui::SystemColor::MenuBar));
     box->setReadOnly(readOnly);
     if (!readOnly)

@@ -1,5 +1,6 @@
 #include "wronganswerwindow.h"
 
+#include "access.h"
 #include "application.h"
 #include "dataview.h"
 #include "exhibitcontrol.h"
@@ -92,7 +93,9 @@ QWidget *WrongAnswerWindow::createForm()
     title->setAlignment(Qt::AlignCenter);
     title->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
 
-    m_iis->bind(textBox(QStringLiteral("Text1"), ui::place(240, 600, 8415, 1335)), QStringLiteral("question"));
+    QPlainTextEdit *question = textBox(QStringLiteral("Text1"), ui::place(240, 600, 8415, 1335));
+    a11y::describe(question, QStringLiteral("Question"));
+    m_iis->bind(question, QStringLiteral("question"));
 
     m_picture1 = ui::exhibitControl(form, profile.exhibitControlsAreButtons,
                                     ui::place(layout.exhibitLeft, 600, 1335, 735), ui::ExhibitBitmap::Diagram,
@@ -111,11 +114,17 @@ QWidget *WrongAnswerWindow::createForm()
         QCheckBox *key =
             ui::check(form, QString::fromLatin1(leftChecks[n]), ui::place(240, layout.checkTops[n], 375, 495));
         m_iis->bind(key, QStringLiteral("key_correctanswer") + choice);
-        const QRect answer = ui::place(layout.answerLeft, layout.answerTops[n], 8055, 615);
-        m_iis->bind(textBox(QStringLiteral("Text%1").arg(n + 2), answer), QStringLiteral("answer") + choice);
+        QPlainTextEdit *answer = textBox(QStringLiteral("Text%1").arg(n + 2),
+                                         ui::place(layout.answerLeft, layout.answerTops[n], 8055, 615));
+        m_iis->bind(answer, QStringLiteral("answer") + choice);
         QCheckBox *yours = ui::check(form, QString::fromLatin1(layout.rightChecks[n]),
                                      ui::place(layout.rightLeft, layout.checkTops[n], n == 0 ? 855 : 735, 495));
         m_iis->bind(yours, QStringLiteral("your_correctanswer") + choice);
+        a11y::describe(answer, QStringLiteral("Answer %1").arg(n + 1));
+        a11y::nameAfterAnswer(key, n + 1, answer);
+        key->setAccessibleDescription(QStringLiteral("Correct choice"));
+        a11y::nameAfterAnswer(yours, n + 1, answer);
+        yours->setAccessibleDescription(QStringLiteral("Your choice"));
     }
 
     ui::label(form, QString::fromLatin1(layout.explanationLabelName), QStringLiteral("Explanation:"),
@@ -123,7 +132,9 @@ QWidget *WrongAnswerWindow::createForm()
     QRect explanation = layout.explanation;
     if (profile.isDemo())
         explanation.setHeight(2175);
-    m_iis->bind(textBox(QStringLiteral("Text6"), ui::place(explanation)), QStringLiteral("explanation"));
+    QPlainTextEdit *explanationBox = textBox(QStringLiteral("Text6"), ui::place(explanation));
+    a11y::describe(explanationBox, QStringLiteral("Explanation"));
+    m_iis->bind(explanationBox, QStringLiteral("explanation"));
 
     const struct
     {

@@ -4,6 +4,7 @@
 #include "exhibitcontrol.h"
 #include "ui.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -48,6 +49,8 @@ QWidget *Form2C::createForm()
                                profile.exhibitBox));
     ui::setBackground(picture, full ? ui::systemColor(ui::SystemColor::Highlight3D) : QColor(192, 192, 192));
     picture->setEnabled(false);
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->setAccessibleName(QStringLiteral("Exhibit image"));
     m_picture = picture;
 
     QPushButton *ret = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Return"),
@@ -58,6 +61,7 @@ QWidget *Form2C::createForm()
 
 void Form2C::loadStep()
 {
+    m_caller = QApplication::activeWindow();
     const QString path = app().state().ExhibitPath;
     QImage image;
     QString reason;
@@ -79,9 +83,13 @@ void Form2C::Command1_Click()
 {
     Windows &windows = app().windows();
     if (!app().profile().exhibitHidesCaller) {
+        const QPointer<QWidget> caller = m_caller;
         hide(name());
         windows.unload(name());
         windows.discard(name());
+        // The keyboard goes back where it was, as the full edition's show of the caller does.
+        if (caller && caller->isVisible())
+            caller->activateWindow();
         return;
     }
 

@@ -12,7 +12,8 @@
 //
 // Return, full edition: shows the window the exhibit was opened from, found through
 // ExamCode and WrongAnswerCode, then hides and unloads the viewer (the instance stays).
-// Demo edition: the caller was never hidden; the viewer goes (discarded).
+// Demo edition: the caller was never hidden; the viewer goes (discarded) and the caller
+// has the keyboard again.
 class Form2C : public Window
 {
     Q_OBJECT
@@ -37,4 +38,6 @@ private:
     QString examWindow() const;
 
     QPointer<QLabel> m_picture;
+    // The window that was active when the viewer loaded.
+    QPointer<QWidget> m_caller;
 };

@@ -1,5 +1,6 @@
 #include "reviewwindow.h"
 
+#include "access.h"
 #include "application.h"
 #include "dataview.h"
 #include "exhibitcontrol.h"
@@ -83,21 +84,25 @@ QWidget *ReviewWindow::createForm()
     ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(0, 0, 1215, 495));
     QLineEdit *id = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(1320, 0, 1215, 495));
     id->setEnabled(false);
+    a11y::describe(id, QStringLiteral("Question ID"));
     m_iis->bind(id, QStringLiteral("ID"));
 
     QLabel *questionNo = ui::label(form, QStringLiteral("Label2"), QStringLiteral("Question No."),
                                    ui::place(layout.questionNoLeft, 120, 1575, 255));
     questionNo->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
-    m_counterLabel = ui::label(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
-                               ui::place(layout.counterLeft, 120, 615, 255));
+    m_counterLabel =
+        ui::valueLabel(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
+                       ui::place(layout.counterLeft, 120, 615, 255), QStringLiteral("Question number"));
     m_counterLabel->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
     // Its line is a pixel taller than the place; nothing stands below it.
     ui::growToTexts(m_counterLabel, {QString::number(profile.examLength)});
 
-    m_clock = ui::clock(form, ui::place(8880, 120, 1455, 465));
+    m_clock = ui::clock(form, ui::place(8880, 120, 1455, 465), QStringLiteral("Time elapsed"));
 
-    m_iis->bind(lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier),
-                QStringLiteral("question"));
+    QPlainTextEdit *question =
+        lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier);
+    a11y::describe(question, QStringLiteral("Question"));
+    m_iis->bind(question, QStringLiteral("question"));
 
     const bool button = profile.exhibitControlsAreButtons;
     const QRect exhibitPlace = button ? ui::place(10440, 600, 1335, 735) : ui::place(10320, 600, 1575, 735);
@@ -106,14 +111,19 @@ QWidget *ReviewWindow::createForm()
 
     // The answer boxes are text2(1), text2(2), text2(4) and text2(5).
     static const int answerIndex[4] = {1, 2, 4, 5};
+    QWidget *lastAnswer = nullptr;
     for (int n = 0; n < 4; ++n) {
         QCheckBox *check = ui::check(form, QStringLiteral("Check%1").arg(n + 1),
                                      ui::place(120, layout.checkTops[n], 495, 495));
         m_iis->bind(check, QStringLiteral("correctanswer%1").arg(n + 1));
         const int height = n == 0 ? layout.firstAnswerHeight : 615;
-        m_iis->bind(lockedBox(form, QStringLiteral("text2_%1").arg(answerIndex[n]),
-                              ui::place(600, layout.answerTops[n], 9735, height), courier),
-                    QStringLiteral("answer%1").arg(n + 1));
+        QPlainTextEdit *answer = lockedBox(form, QStringLiteral("text2_%1").arg(answerIndex[n]),
+                                           ui::place(600, layout.answerTops[n], 9735, height), courier);
+        m_iis->bind(answer, QStringLiteral("answer%1").arg(n + 1));
+        a11y::describe(answer, QStringLiteral("Answer %1").arg(n + 1));
+        a11y::nameAfterAnswer(check, n + 1, answer);
+        check->setAccessibleDescription(QStringLiteral("Ticked: a correct answer"));
+        lastAnswer = answer;
     }
 
     const struct
@@ -144,8 +154,12 @@ QWidget *ReviewWindow::createForm()
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"),
               ui::place(layout.explanationLabel.x(), layout.explanationLabel.y(), 1215, 255));
     const QRect &e = layout.explanation;
-    m_iis->bind(lockedBox(form, QStringLiteral("Text3"), ui::place(e), sansSerif),
-                QStringLiteral("explanation"));
+    QPlainTextEdit *explanation = lockedBox(form, QStringLiteral("Text3"), ui::place(e), sansSerif);
+    a11y::describe(explanation, QStringLiteral("Explanation"));
+    m_iis->bind(explanation, QStringLiteral("explanation"));
+    // Tab reads the question through to its explanation before the buttons beside it.
+    QWidget::setTabOrder(lastAnswer, explanation);
+    QWidget::setTabOrder(explanation, column.first());
 
     m_timer1 = ui::timer(form);
     connect(m_timer1, &QTimer::timeout, this, &ReviewWindow::Timer1_Timer);

@@ -1,5 +1,6 @@
 #include "dataview.h"
 
+#include "access.h"
 #include "application.h"
 #include "window.h"
 
@@ -160,6 +161,7 @@ bool DataView::refresh()
 
 bool DataView::applyBindings()
 {
+    const Filling filling(m_filling);
     m_mapper->clearMapping();
     const QSqlRecord record = m_model->record();
     for (const Binding &binding : std::as_const(m_bindings)) {
@@ -185,8 +187,11 @@ void DataView::bind(QWidget *control, const QString &field)
         property = "plainText";
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
         line->setReadOnly(true);
+    } else if (auto *choice = qobject_cast<ChoiceBox *>(control)) {
+        // Shows the field and nothing else: no click, key or accessible action changes it.
+        choice->setReadOnly(true);
+        property = "shown";
     } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
-        // Shows the field and nothing else: no click or key changes it.
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         property = "checked";
@@ -200,7 +205,13 @@ void DataView::bindChoice(QCheckBox *box, const QString &field, int exam, int ch
 {
     m_bindings.append({box, field, "checked"});
     m_model->addChoice(field, {exam, choice, keyField});
-    connect(box, &QCheckBox::clicked, this, [this, field](bool checked) { writeChoice(field, checked); });
+    // Every change of the box's state is a tick to write, whatever made it: a click, a key,
+    // or an accessible Toggle action, which emits no clicked(). The view's own filling of
+    // the box is not.
+    connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
+        if (!m_filling)
+            writeChoice(field, checked);
+    });
 }
 
 void DataView::writeChoice(const QString &field, bool checked)
@@ -210,25 +221,29 @@ void DataView::writeChoice(const QString &field, bool checked)
         showCurrent();
         return;
     }
-    if (m_model->setData(m_model->index(m_row, m_model->record().indexOf(field)), checked ? 1 : 0))
-        return;
-    const QString reason = m_model->writeError();
-    // Read back what the database holds and stay on this row. A file that refuses even
-    // the read (locked by another program, an I/O error) must not take the questions off
-    // the screen: the rows read before stay.
-    auto *fresh = new ViewModel(this);
-    fresh->setChoices(m_model->choices());
-    if (fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record())) {
-        m_mapper->setModel(fresh);
-        delete m_model;
-        m_model = fresh;
-    } else {
-        delete fresh;
+    QString reason;
+    {
+        const Filling filling(m_filling);
+        if (m_model->setData(m_model->index(m_row, m_model->record().indexOf(field)), checked ? 1 : 0))
+            return;
+        reason = m_model->writeError();
+        // Read back what the database holds and stay on this row. A file that refuses even
+        // the read (locked by another program, an I/O error) must not take the questions off
+        // the screen: the rows read before stay.
+        auto *fresh = new ViewModel(this);
+        fresh->setChoices(m_model->choices());
+        if (fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record())) {
+            m_mapper->setModel(fresh);
+            delete m_model;
+            m_model = fresh;
+        } else {
+            delete fresh;
+        }
+        const int row = m_row;
+        m_row = qMin(row, m_model->rowCount() - 1);
+        applyBindings();
+        showCurrent();
     }
-    const int row = m_row;
-    m_row = qMin(row, m_model->rowCount() - 1);
-    applyBindings();
-    showCurrent();
     m_owner.app().message(
         QStringLiteral("Your answer was not saved.\n\n%1").arg(m_owner.app().database().error(reason).message()),
         QMessageBox::Ok, QMessageBox::Warning);
@@ -314,6 +329,7 @@ QVariant DataView::field(const QString &name) const
 
 void DataView::showCurrent()
 {
+    const Filling filling(m_filling);
     if (recordCount() == 0) {
         clearControls();
         return;
@@ -325,11 +341,12 @@ void DataView::showCurrent()
 
 void DataView::clearControls()
 {
+    const Filling filling(m_filling);
     for (const Binding &binding : std::as_const(m_bindings)) {
         if (!binding.control)
             continue;
-        if (auto *box = qobject_cast<QCheckBox *>(binding.control))
-            box->setChecked(false);
+        if (qobject_cast<QCheckBox *>(binding.control))
+            binding.control->setProperty(binding.property.constData(), false);
         else
             binding.control->setProperty(binding.property.constData(), QString());
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class QCheckBox;
 class QDataWidgetMapper;
 class QSqlRecord;
@@ -21,8 +23,9 @@ class Window;
 // lock on the file between events.
 //
 // Bound controls take no input that changes what they show, except check boxes bound
-// with bindChoice(): a tick is written to the database the moment it is made, through
-// the model's setData, which hands it to the store. Every failure (opening, a missing
+// with bindChoice(): a tick is written to the database the moment it is made, by whatever
+// means (mouse, key, accessible action), through the model's setData, which hands it to
+// the store. Every failure (opening, a missing
 // table or field, a write) is reported in a message box. With no rows, moves do nothing
 // and the bound controls show nothing.
 class DataView : public QObject
@@ -74,6 +77,19 @@ private:
     void writeChoice(const QString &field, bool checked);
     void reportFailure(const QString &reason);
 
+    // Marks the view's own changes of its controls for as long as it lives.
+    struct Filling
+    {
+        explicit Filling(bool &flag)
+            : m_flag(flag)
+            , m_was(std::exchange(flag, true))
+        {
+        }
+        ~Filling() { m_flag = m_was; }
+        bool &m_flag;
+        bool m_was;
+    };
+
     Window &m_owner;
     QString m_connection;
     QSqlDatabase m_db;
@@ -82,4 +98,5 @@ private:
     QDataWidgetMapper *m_mapper = nullptr;
     QList<Binding> m_bindings;
     int m_row = -1;
+    bool m_filling = false;
 };

@@ -4,14 +4,22 @@
 
 #include <functional>
 
-// A label that acts as a button: reports a left click released inside it. A double click
+// A label that acts as a button: reports a left click released inside it, and Space or
+// Enter while it has the focus, which Tab gives it; assistive technology sees a button
+// with a press action (a picture, when nothing receives its click). A double click
 // counts once, as its first click: the release that ends it reports nothing.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget *parent = nullptr);
+    explicit ClickLabel(const QString &text, QWidget *parent = nullptr);
+
+    // Reports a click, as a mouse click would; nothing while disabled.
+    void click();
+    // Whether anything receives its clicks.
+    bool acts() const;
 
 Q_SIGNALS:
     void clicked();
@@ -19,6 +27,8 @@ Q_SIGNALS:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_doubleClicked = false;

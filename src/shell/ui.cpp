@@ -1,5 +1,7 @@
 #include "ui.h"
 
+#include "access.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +90,17 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, const Q
     return label;
 }
 
+QLabel *valueLabel(QWidget *parent, const QString &name, const QString &text, const QRect &place,
+                   const QString &accessibleName)
+{
+    auto *label = new ValueLabel(accessibleName, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setGeometry(place);
+    return label;
+}
+
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &place)
 {
     auto *button = new QPushButton(caption, parent);
@@ -100,7 +113,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
 
 QCheckBox *check(QWidget *parent, const QString &name, const QRect &place)
 {
-    auto *box = new QCheckBox(parent);
+    auto *box = new ChoiceBox(parent);
     box->setObjectName(name);
     box->setGeometry(place);
     return box;
@@ -148,9 +161,9 @@ void growToTexts(QLabel *label, const QStringList &texts)
     label->resize(size);
 }
 
-QLabel *clock(QWidget *form, const QRect &place)
+QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName)
 {
-    QLabel *clock = label(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), place);
+    QLabel *clock = valueLabel(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), place, accessibleName);
     clock->setFont(font(QStringLiteral("MS Sans Serif"), 12, true));
     clock->setFrameStyle(QFrame::Box | QFrame::Plain);
     clock->setAlignment(Qt::AlignCenter);

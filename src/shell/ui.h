@@ -45,7 +45,12 @@ void setBackground(QWidget *widget, const QColor &color);
 void setForeground(QWidget *widget, const QColor &color);
 
 QLabel *label(QWidget *parent, const QString &name, const QString &text, const QRect &place);
+// A label showing a value (a clock, a counter) that assistive technology reads under
+// `accessibleName`, with no event when the value changes.
+QLabel *valueLabel(QWidget *parent, const QString &name, const QString &text, const QRect &place,
+                   const QString &accessibleName);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, const QRect &place);
+// A ChoiceBox (access.h): writable until its data view makes it read-only.
 QCheckBox *check(QWidget *parent, const QString &name, const QRect &place);
 QLineEdit *line(QWidget *parent, const QString &name, const QString &text, const QRect &place);
 // Multi-line text box; `scrollBar` gives it a vertical scroll bar when needed.
@@ -61,7 +66,7 @@ void setFittedText(QLabel *label, const QString &text);
 void growToTexts(QLabel *label, const QStringList &texts);
 // The clock `lblClock` of a window at `place`: "ClockDisplay" until its first tick, dark
 // red bold MS Sans Serif 12 pt, centred in a single-line box. Every clock looks the same.
-QLabel *clock(QWidget *form, const QRect &place);
+QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName);
 // The window's Timer1: one tick a second once started.
 QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
 
