@@ -115,6 +115,7 @@ private Q_SLOTS:
     void builderRejects();
     void goodBuildFillsTables();
     void singleExamBuildHasOnlyItsTables();
+    void pictureExhibitsAreDrawnOnWhiteAndFitted();
     void fontListTakesTheFirstFamilyAvailable();
     void shippedFilesMatchTheirSources_data();
     void shippedFilesMatchTheirSources();
@@ -146,7 +147,13 @@ void TestData::builderRejects_data()
     one("empty_question", QStringLiteral("FILE:15: empty question"));
     one("empty_explanation", QStringLiteral("FILE:18: empty explanation"));
     one("exhibit_missing", QStringLiteral("FILE:19: exhibit \"nothere.svg\" not found (in "));
-    one("exhibit_not_svg", QStringLiteral("FILE:19: exhibit \"picture.png\" must name an .svg file"));
+    one("exhibit_not_svg", QStringLiteral("FILE:19: exhibit \"picture.bmp\" must name an .svg, .png, .jpg, .jpeg or "
+                                          ".gif file"));
+    one("exhibit_not_picture", QStringLiteral("FILE:19: exhibit \"fake.png\" is not a PNG, JPEG or GIF picture"));
+    // The header claims 20000 x 20000 pixels: refused before anything is decoded.
+    one("exhibit_too_large", QStringLiteral("FILE:19: exhibit \"huge.png\" is too large to show (20000 x 20000"));
+    one("exhibit_clash", QStringLiteral("FILE:20: exhibits \"good.svg\" and \"good.png\" would both become "
+                                        "exhibits/good.png"));
     one("exhibit_broken", QStringLiteral("FILE:19: exhibit \"broken.svg\" does not load as an image"));
     one("exhibit_tspan", QStringLiteral("exhibits/tspan.svg:3: <tspan> with x, y, dx or dy"));
     one("exhibit_marker", QStringLiteral("exhibits/marker.svg:5: markers are not drawn by Qt SVG"));
@@ -253,6 +260,36 @@ void TestData::singleExamBuildHasOnlyItsTables()
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
                                   QStringLiteral("showans"), QStringLiteral("tblRandom")}));
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM \"Test Information\"")).at(0).at(0).toInt(), 1);
+}
+
+// PNG, JPEG and GIF exhibits become PNGs as drawings do: fitted to the viewer's box,
+// transparent parts on white.
+void TestData::pictureExhibitsAreDrawnOnWhiteAndFitted()
+{
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("qeln09.mdb"));
+    const ToolRun run = runTool({QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--fit"),
+                                 QStringLiteral("500x500"), file, QStringLiteral(VEXTOR_SCHEMA_FILE),
+                                 fixture(QStringLiteral("good_pictures.yaml"))});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("good_pictures.yaml:14: note: exhibit \"wide.png\" is 1000 x 400 "
+                                                "pixels, drawn at 500 x 200")),
+             qPrintable(run.errors));
+    Reader db(file);
+    QCOMPARE(db.rows(QStringLiteral("SELECT diagram1 FROM exam11 ORDER BY ID")),
+             (QList<QVariantList>{{QStringLiteral("exhibits/wide.png")},
+                                  {QStringLiteral("exhibits/photo.png")},
+                                  {QStringLiteral("exhibits/small.png")}}));
+
+    const QImage wide = QImageReader(out.filePath(QStringLiteral("exhibits/wide.png"))).read();
+    QCOMPARE(wide.size(), QSize(500, 200));
+    QCOMPARE(wide.pixelColor(100, 100), QColor(0x33, 0x66, 0x99));
+    QCOMPARE(wide.pixelColor(400, 100), QColor(Qt::white));
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/photo.png"))).read().size(), QSize(300, 200));
+    const QImage small = QImageReader(out.filePath(QStringLiteral("exhibits/small.png"))).read();
+    QCOMPARE(small.size(), QSize(40, 30));
+    QCOMPARE(small.pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(small.pixelColor(35, 5), QColor(Qt::white));
 }
 
 // Qt SVG alone would take "No Such Font, monospace" as one unknown family and draw the

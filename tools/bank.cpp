@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -213,10 +214,11 @@ void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
         question->exhibitLine = lineOf(entry->key);
         const std::optional<QString> value = text(*entry, "exhibit", report);
         if (value && !value->isEmpty()) {
-            if (!value->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || value->contains(QLatin1Char('/'))
-                || value->contains(QLatin1Char('\\'))) {
+            if (!isExhibitName(*value) || value->contains(QLatin1Char('/')) || value->contains(QLatin1Char('\\'))) {
                 report.add(question->exhibitLine,
-                           QStringLiteral("exhibit \"%1\" must name an .svg file in the exhibits folder").arg(*value));
+                           QStringLiteral("exhibit \"%1\" must name an .svg, .png, .jpg, .jpeg or .gif file in the "
+                                          "exhibits folder")
+                               .arg(*value));
             } else {
                 question->exhibit = *value;
             }
@@ -356,6 +358,48 @@ QByteArray prepareSvg(const QString &path, const QByteArray &svg, QStringList *p
     return prepared;
 }
 
+// The size an exhibit is drawn at: its own, or smaller to fit within `fit`.
+QSize fitted(const QSize &size, const QSize &fit)
+{
+    return fit.isValid() && (size.width() > fit.width() || size.height() > fit.height())
+               ? size.scaled(fit, Qt::KeepAspectRatio)
+               : size;
+}
+
+// The viewer shows the image on its own background; white keeps an exhibit as its author
+// saw it in a browser.
+bool startOnWhite(const QSize &drawn, Exhibit *exhibit, QString *reason)
+{
+    exhibit->image = QImage(drawn, QImage::Format_RGB32);
+    if (exhibit->image.isNull()) {
+        *reason = QStringLiteral("is too large to draw (%1 x %2)").arg(drawn.width()).arg(drawn.height());
+        return false;
+    }
+    exhibit->image.fill(Qt::white);
+    return true;
+}
+
+// A PNG, JPEG or GIF exhibit.
+bool renderPicture(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason)
+{
+    QImageReader reader(path);
+    if (!checkPictureHeader(reader, reason))
+        return false;
+    QImage picture;
+    if (!reader.read(&picture)) {
+        *reason = QStringLiteral("does not load as an image (%1)").arg(reader.errorString());
+        return false;
+    }
+    exhibit->ownSize = picture.size();
+    const QSize drawn = fitted(picture.size(), fit);
+    if (!startOnWhite(drawn, exhibit, reason))
+        return false;
+    QPainter painter(&exhibit->image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), drawn), picture);
+    return true;
+}
+
 } // namespace
 
 QString at(const QString &path, int line, const QString &message)
@@ -365,17 +409,22 @@ QString at(const QString &path, int line, const QString &message)
 
 bool load(const QString &path, int expectedCount, Bank *bank, QStringList *errors)
 {
-    bank->path = path;
-    Reporter report(path, errors);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        bank->path = path;
         errors->append(QStringLiteral("%1: cannot read: %2").arg(path, file.errorString()));
         return false;
     }
+    return loadText(file.readAll(), path, expectedCount, bank, errors);
+}
 
+bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors)
+{
+    bank->path = path;
+    Reporter report(path, errors);
     YAML::Node root;
     try {
-        root = YAML::Load(file.readAll().toStdString());
+        root = YAML::Load(yaml.toStdString());
     } catch (const YAML::Exception &e) {
         report.add(e.mark.line + 1, QStringLiteral("YAML syntax error: %1").arg(QString::fromStdString(e.msg)));
         return false;
@@ -419,7 +468,7 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
         bank->questions.append(question);
     }
     const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
-    if (count != expectedCount)
+    if (expectedCount > 0 && count != expectedCount)
         report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
     return report.count() == 0;
 }
@@ -453,15 +502,50 @@ bool checkDistinct(const QList<Bank> &banks, QStringList *errors)
     return ok;
 }
 
-bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, QString *reason)
+bool isExhibitName(const QString &name)
 {
-    QFile file(svgPath);
-    if (!QFileInfo(svgPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    static const QRegularExpression ending(QStringLiteral("\\.(svg|png|jpg|jpeg|gif)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return ending.match(name).hasMatch();
+}
+
+// The rules of the program's own exhibit reader (readExhibit in src/shell/exhibit.cpp): the
+// header must be an image's, and the image must decode within its allocation limit,
+// checked from the header before any decoding.
+bool checkPictureHeader(QImageReader &reader, QString *reason)
+{
+    QImageReader::setAllocationLimit(PictureAllocationLimitMb);
+    static const QList<QByteArray> pictureFormats{"png", "jpeg", "gif"};
+    if (!reader.canRead() || !pictureFormats.contains(reader.format())) {
+        *reason = QStringLiteral("is not a PNG, JPEG or GIF picture");
+        return false;
+    }
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 bytes = qint64(size.width()) * size.height() * qMax(bits, 8) / 8;
+        if (bytes > qint64(PictureAllocationLimitMb) * 1024 * 1024) {
+            *reason = QStringLiteral("is too large to show (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool renderExhibit(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         *reason = QStringLiteral("not found");
         return false;
     }
+    if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        file.close();
+        return renderPicture(path, fit, exhibit, reason);
+    }
     QString xmlError;
-    const QByteArray svg = prepareSvg(svgPath, file.readAll(), &exhibit->problems, &xmlError);
+    const QByteArray svg = prepareSvg(path, file.readAll(), &exhibit->problems, &xmlError);
     QSvgRenderer renderer(svg);
     const QSize size = renderer.defaultSize();
     if (!xmlError.isEmpty() || !renderer.isValid() || size.isEmpty()) {
@@ -471,25 +555,17 @@ bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, Q
         return false;
     }
     exhibit->ownSize = size;
-    const QSize drawn = fit.isValid() && (size.width() > fit.width() || size.height() > fit.height())
-                            ? size.scaled(fit, Qt::KeepAspectRatio)
-                            : size;
-    // The viewer shows the image on its own background; white keeps the SVG as its
-    // author saw it in a browser.
-    exhibit->image = QImage(drawn, QImage::Format_RGB32);
-    if (exhibit->image.isNull()) {
-        *reason = QStringLiteral("is too large to draw (%1 x %2)").arg(size.width()).arg(size.height());
+    const QSize drawn = fitted(size, fit);
+    if (!startOnWhite(drawn, exhibit, reason))
         return false;
-    }
-    exhibit->image.fill(Qt::white);
     QPainter painter(&exhibit->image);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn)));
     return true;
 }
 
-QString diagramPath(const QString &svgName)
+QString diagramPath(const QString &name)
 {
-    return QStringLiteral("exhibits/") + QFileInfo(svgName).completeBaseName() + QStringLiteral(".png");
+    return QStringLiteral("exhibits/") + QFileInfo(name).completeBaseName() + QStringLiteral(".png");
 }
 
 } // namespace bank

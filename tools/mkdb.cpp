@@ -4,8 +4,9 @@
 // data/README.md): source k fills the response table exam<k> (every choice No) and the
 // key table exam<kk> (the key), and adds the k-th row of "Test Information". Only the
 // exam tables of the sources given are created, with every table that is not an exam's.
-// Each exhibit SVG is rendered to exhibits/<name>.png beside OUTPUT, at its own size or,
-// when larger than --fit, smaller to fit (the exhibit viewer clips what does not fit).
+// Each exhibit (SVG, PNG, JPEG or GIF) is drawn to exhibits/<name>.png beside OUTPUT, at
+// its own size or, when larger than --fit, smaller to fit (the exhibit viewer clips what
+// does not fit).
 //
 // Every problem in the sources is reported as "file:line: what is wrong" and nothing
 // is written: the file and the images are made under .part names and renamed at the end.
@@ -163,7 +164,7 @@ int main(int argc, char *argv[])
                                          QStringLiteral("N"));
     const QCommandLineOption exhibitsOption(
         QStringLiteral("exhibits"),
-        QStringLiteral("Folder of the exhibit SVGs (default: the folder \"exhibits\" beside the sources' folder)."),
+        QStringLiteral("Folder of the exhibits (default: the folder \"exhibits\" beside the sources' folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption fitOption(
         QStringLiteral("fit"),
@@ -209,6 +210,7 @@ int main(int argc, char *argv[])
 
     // Every exhibit is rendered before anything is written, so a bad one stops the build.
     QMap<QString, QImage> images;  // PNG file name -> image
+    QMap<QString, QString> exhibitOf;  // PNG file name -> the exhibit drawn into it
     QStringList notes;
     for (const bank::Bank &bank : std::as_const(banks)) {
         const QDir exhibits(QDir::cleanPath(
@@ -229,8 +231,16 @@ int main(int argc, char *argv[])
                                            .arg(question.exhibit, reason, exhibits.absolutePath())));
                 continue;
             }
-            if (images.contains(png))
+            if (images.contains(png)) {
+                // a.svg and a.png would both become exhibits/a.png.
+                if (exhibitOf.value(png).compare(question.exhibit, Qt::CaseInsensitive) != 0)
+                    errors.append(bank::at(bank.path, question.exhibitLine,
+                                           QStringLiteral("exhibits \"%1\" and \"%2\" would both become %3")
+                                               .arg(exhibitOf.value(png), question.exhibit,
+                                                    bank::diagramPath(question.exhibit))));
                 continue;
+            }
+            exhibitOf.insert(png, question.exhibit);
             errors += exhibit.problems;
             if (exhibit.image.size() != exhibit.ownSize)
                 notes.append(bank::at(bank.path, question.exhibitLine,
