@@ -10,27 +10,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString errors;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("%s did not finish", qPrintable(program));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 // A picture of `size` in `format`, different for every `seed`.
 QByteArray picture(const QSize &size, const char *format, int seed)
@@ -171,7 +154,7 @@ void TestImportExam::importedBankTakesAnExam()
     file.close();
 
     const QString bank = work.filePath(QStringLiteral("bank"));
-    ToolRun result = run(QStringLiteral(VEXTOR_IMPORT), {QStringLiteral("--from"), format,
+    ProgramRun result = runProgram(QStringLiteral(VEXTOR_IMPORT), {QStringLiteral("--from"), format,
                                                           QStringLiteral("--skip-unsupported"), QStringLiteral("--out"),
                                                           bank, input});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
@@ -181,7 +164,7 @@ void TestImportExam::importedBankTakesAnExam()
 
     const QString database = work.filePath(QStringLiteral("shipped/") + profile.databaseFile);
     QVERIFY(work.mkpath(QStringLiteral("shipped")));
-    result = run(QStringLiteral(VEXTOR_MKDB),
+    result = runProgram(QStringLiteral(VEXTOR_MKDB),
                  {QStringLiteral("--count"), QString::number(profile.examLength), QStringLiteral("--fit"), fit,
                   QStringLiteral("--exhibits"), QDir(bank).filePath(QStringLiteral("exhibits")), database,
                   QStringLiteral(VEXTOR_SCHEMA_FILE), QDir(bank).filePath(QStringLiteral("practice.yaml"))});

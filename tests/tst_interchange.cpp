@@ -3,10 +3,10 @@
 // out through GIFT and Moodle XML and in again.
 #include "bankfolder.h"
 #include "htmltext.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -18,26 +18,9 @@ using namespace interchange;
 
 namespace {
 
-struct ToolRun
+ProgramRun import(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-ToolRun run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("%s did not finish", qPrintable(program));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-}
-
-ToolRun import(const QStringList &arguments)
-{
-    return run(QStringLiteral(VEXTOR_IMPORT), arguments);
+    return runProgram(QStringLiteral(VEXTOR_IMPORT), arguments);
 }
 
 QString fixture(const QString &name)
@@ -289,7 +272,7 @@ void TestInterchange::readersMakeBanks()
 
     QTemporaryDir out;
     const QString path = fixture(input);
-    const ToolRun result = import({QStringLiteral("--from"), format, QStringLiteral("--skip-unsupported"),
+    const ProgramRun result = import({QStringLiteral("--from"), format, QStringLiteral("--skip-unsupported"),
                                    QStringLiteral("--out"), out.path(), path});
     QCOMPARE(result.exitCode, 0);
     QStringList errors = result.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -489,7 +472,7 @@ void TestInterchange::nothingIsWrittenWhenAQuestionIsRefused()
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString refusal = input + QStringLiteral(":132: refused: a true/false question");
 
-    ToolRun result = import({QStringLiteral("--from"), QStringLiteral("moodle-xml"), QStringLiteral("--out"), out, input});
+    ProgramRun result = import({QStringLiteral("--from"), QStringLiteral("moodle-xml"), QStringLiteral("--out"), out, input});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errors.contains(refusal), qPrintable(result.errors));
     QVERIFY2(result.errors.contains(QStringLiteral("nothing written: 1 question(s) refused")), qPrintable(result.errors));
@@ -552,7 +535,7 @@ void TestInterchange::namesFromTheInputStayInsideOut()
                               answers({100, 0, 0, 0}));
     }
     write(dir.filePath(QStringLiteral("names.xml")), moodle(questions));
-    const ToolRun result = import({QStringLiteral("--from"), QStringLiteral("moodle-xml"), QStringLiteral("--out"), out,
+    const ProgramRun result = import({QStringLiteral("--from"), QStringLiteral("moodle-xml"), QStringLiteral("--out"), out,
                                    dir.filePath(QStringLiteral("names.xml"))});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     // Base names only, in letters, digits, "-" and "_", with the ending of what the bytes
@@ -577,7 +560,7 @@ void TestInterchange::inputFilesAreLimitedInSize()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.resize(MaxInputBytes + 1));
     file.close();
-    const ToolRun result = import({QStringLiteral("--from"), QStringLiteral("gift"), QStringLiteral("--out"),
+    const ProgramRun result = import({QStringLiteral("--from"), QStringLiteral("gift"), QStringLiteral("--out"),
                                    dir.filePath(QStringLiteral("out")), path});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.errors.contains(path + QStringLiteral(": is larger than 32 MiB")), qPrintable(result.errors));
@@ -596,7 +579,7 @@ void TestInterchange::exportThenImportGivesTheSameBank()
     QTemporaryDir dir;
     const QString source = fixture(QStringLiteral("bank/roundtrip.yaml"));
     const QString exported = dir.filePath(QStringLiteral("exported.") + format);
-    ToolRun result = run(QStringLiteral(VEXTOR_EXPORT),
+    ProgramRun result = runProgram(QStringLiteral(VEXTOR_EXPORT),
                          {QStringLiteral("--to"), format, QStringLiteral("--out"), exported, source});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.errors, QString());

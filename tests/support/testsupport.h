@@ -143,6 +143,16 @@ void addStandIns(Windows &windows, const QStringList &names);
 // Copies the files and folders of `from` into `to` (a shipped folder: database and exhibits).
 bool copyFolder(const QString &from, const QString &to);
 
+// A command-line program run to its end: its exit code (-1 when it crashed), standard
+// output and standard error.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+ProgramRun runProgram(const QString &program, const QStringList &arguments);
+
 // An Application with fake seams, working in `folder` (the program looks for its
 // database in the working directory) until it goes.
 class TestApp
