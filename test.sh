@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./test.sh   installs what is missing, builds, and runs every test (no display needed),
-#             then runs them all again built with AddressSanitizer and UBSan
+#             then runs them all again built with AddressSanitizer and UBSan, and the
+#             readers' fuzz targets once over their seeds
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -26,4 +27,16 @@ if compgen -G "$reports/*" >/dev/null; then
     exit 1
 fi
 [[ -z ${failed:-} ]] || exit 1
-echo "All tests passed, also with AddressSanitizer and UndefinedBehaviorSanitizer."
+
+# The fuzz targets of the question-format readers (./fuzz.sh fuzzes with them), built with
+# clang and run once over each of their seeds.
+vextor_fuzz_build
+for target in "${VEXTOR_FUZZ_TARGETS[@]}"; do
+    mapfile -t seeds < <(vextor_fuzz_seeds "$target")
+    if ! "build-fuzz/bin/fuzz_$target" "${seeds[@]}" >"build-fuzz/seeds-$target.log" 2>&1; then
+        cat "build-fuzz/seeds-$target.log" >&2
+        echo "The fuzz target fuzz_$target fails on its seeds." >&2
+        exit 1
+    fi
+done
+echo "All tests passed, also with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets on their seeds."

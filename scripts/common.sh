@@ -7,14 +7,20 @@ VEXTOR_PACKAGES=(
     cmake g++ make
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     qt6-base-private-dev  # the accessibility suite switches accessibility on as a screen reader does
-    qt6-svg-dev libyaml-cpp-dev
+    qt6-svg-dev libyaml-cpp-dev libzip-dev
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )
 
-# What the tests need besides: a print server with a queue that writes PDF files, and the
-# AT-SPI stack (bus launcher and registry, Python bindings) that a screen reader listens on.
-VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi)
+# The fuzz targets of the question-format readers: clang and its libFuzzer runtime.
+VEXTOR_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+VEXTOR_FUZZ_TARGETS=(gift aiken moodlexml qti)
+
+# What the tests need besides: a print server with a queue that writes PDF files, the
+# AT-SPI stack (bus launcher and registry, Python bindings) that a screen reader listens on,
+# and the fuzz targets, which run once over their seeds.
+VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
+                      "${VEXTOR_FUZZ_PACKAGES[@]}")
 
 # The name of the PDF queue the printing test prints to.
 VEXTOR_PDF_QUEUE=VextorPDF
@@ -87,4 +93,19 @@ vextor_pdf_printer() {
     # The machine's default printer, unless it has one already; the printing test makes
     # the queue its own default either way.
     lpstat -d 2>/dev/null | grep -q "system default destination" || vextor_as_root lpadmin -d "$VEXTOR_PDF_QUEUE"
+}
+
+# vextor_fuzz_build: configures build-fuzz/ with clang (the interchange library and the
+# fuzz targets only) and builds the targets.
+vextor_fuzz_build() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXTOR_FUZZ=ON >/dev/null
+    cmake --build build-fuzz --parallel "$(nproc)" --target "${VEXTOR_FUZZ_TARGETS[@]/#/fuzz_}"
+}
+
+# vextor_fuzz_seeds TARGET: the seed inputs of a fuzz target, one a line: the test fixtures
+# of its format and the inputs of past findings (tests/fuzz/findings/TARGET).
+vextor_fuzz_seeds() {
+    local fixtures=$1
+    [[ $1 == moodlexml ]] && fixtures=moodle
+    find "tests/data/interchange/$fixtures" "tests/fuzz/findings/$1" -type f 2>/dev/null | sort
 }

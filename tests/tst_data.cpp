@@ -3,11 +3,11 @@
 // keeps (the blueprint, exhibits, near-repeats, the length of the key, the question box).
 #include "bank.h"
 #include "editionprofile.h"
+#include "testdatabase.h"
 
 #include <QDir>
 #include <QImageReader>
 #include <QHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -20,20 +20,9 @@
 
 namespace {
 
-struct ToolRun
+ProgramRun runTool(const QStringList &arguments)
 {
-    int exitCode = -1;
-    QString errors;
-};
-
-ToolRun runTool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VEXTOR_MKDB), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("vextor-mkdb did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(VEXTOR_MKDB), arguments);
 }
 
 QString fixture(const QString &name)
@@ -214,6 +203,7 @@ private Q_SLOTS:
     void builderRejects();
     void goodBuildFillsTables();
     void singleExamBuildHasOnlyItsTables();
+    void pictureExhibitsAreDrawnOnWhiteAndFitted();
     void fontListTakesTheFirstFamilyAvailable();
     void similarityIsTheJaccardIndexOfWordPairs_data();
     void similarityIsTheJaccardIndexOfWordPairs();
@@ -255,7 +245,13 @@ void TestData::builderRejects_data()
     one("empty_question", QStringLiteral("FILE:15: empty question"));
     one("empty_explanation", QStringLiteral("FILE:18: empty explanation"));
     one("exhibit_missing", QStringLiteral("FILE:19: exhibit \"nothere.svg\" not found (in "));
-    one("exhibit_not_svg", QStringLiteral("FILE:19: exhibit \"picture.png\" must name an .svg file"));
+    one("exhibit_not_svg", QStringLiteral("FILE:19: exhibit \"picture.bmp\" must name an .svg, .png, .jpg, .jpeg or "
+                                          ".gif file"));
+    one("exhibit_not_picture", QStringLiteral("FILE:19: exhibit \"fake.png\" is not a PNG, JPEG or GIF picture"));
+    // The header claims 20000 x 20000 pixels: refused before anything is decoded.
+    one("exhibit_too_large", QStringLiteral("FILE:19: exhibit \"huge.png\" is too large to show (20000 x 20000"));
+    one("exhibit_clash", QStringLiteral("FILE:20: exhibits \"good.svg\" and \"good.png\" would both become "
+                                        "exhibits/good.png"));
     one("exhibit_broken", QStringLiteral("FILE:19: exhibit \"broken.svg\" does not load as an image"));
     one("exhibit_tspan", QStringLiteral("exhibits/tspan.svg:3: <tspan> with x, y, dx or dy"));
     one("exhibit_marker", QStringLiteral("exhibits/marker.svg:5: markers are not drawn by Qt SVG"));
@@ -280,6 +276,12 @@ void TestData::builderRejects_data()
     row("exhibit_text_too_small", count + QStringList{QStringLiteral("--fit"), QStringLiteral("360x100")},
         {QStringLiteral("exhibit_small_text.yaml")},
         QStringLiteral("FILE:19: exhibit \"small_text.svg\" has text of font-size 12 drawn at 10.8 pixels, less than 11"));
+    // A picture too is refused when drawn too small; it has no text size to check.
+    row("picture_scaled_too_far",
+        {QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--fit"), QStringLiteral("800x400")},
+        {QStringLiteral("good_pictures.yaml")},
+        QStringLiteral("FILE:14: exhibit \"wide.png\" is 1000 x 400 pixels: it would be drawn at 80.0 % of its size "
+                       "to fit the exhibit viewer (800 x 400), less than 85 %"));
 
     const auto withBlueprint = [&](const QString &blueprint) {
         return count + QStringList{QStringLiteral("--blueprint"), blueprintFixture(blueprint)};
@@ -320,7 +322,7 @@ void TestData::builderRejects()
     if (blueprint >= 0)
         expected.replace(QLatin1String("BLUEPRINT"), options.at(blueprint + 1));
 
-    const ToolRun run = runTool(arguments);
+    const ProgramRun run = runTool(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains(expected), qPrintable(run.errors));
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
@@ -332,9 +334,9 @@ void TestData::goodBuildFillsTables()
     const QString file = out.filePath(QStringLiteral("qeln09.mdb"));
     const QString a = fixture(QStringLiteral("good_a.yaml"));
     const QString b = fixture(QStringLiteral("good_b.yaml"));
-    const ToolRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--fit"),
-                                 QStringLiteral("900x500"), QStringLiteral("--blueprint"), blueprintFixture(), file,
-                                 QStringLiteral(VEXTOR_SCHEMA_FILE), a, b});
+    const ProgramRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--fit"),
+                                    QStringLiteral("900x500"), QStringLiteral("--blueprint"), blueprintFixture(), file,
+                                    QStringLiteral(VEXTOR_SCHEMA_FILE), a, b});
     QCOMPARE(run.exitCode, 0);
     const QStringList expectedNotes{
         // The large exhibit is drawn smaller, by no more than the least scale.
@@ -412,8 +414,8 @@ void TestData::singleExamBuildHasOnlyItsTables()
 {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("qeln009.mdb"));
-    const ToolRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), file,
-                                 QStringLiteral(VEXTOR_SCHEMA_FILE), fixture(QStringLiteral("good_a.yaml"))});
+    const ProgramRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), file,
+                                    QStringLiteral(VEXTOR_SCHEMA_FILE), fixture(QStringLiteral("good_a.yaml"))});
     QCOMPARE(run.exitCode, 0);
     Reader db(file);
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
@@ -426,6 +428,36 @@ void TestData::singleExamBuildHasOnlyItsTables()
                  .at(0)
                  .toInt(),
              0);
+}
+
+// PNG, JPEG and GIF exhibits become PNGs as drawings do: fitted to the viewer's box (not
+// below the least scale), transparent parts on white.
+void TestData::pictureExhibitsAreDrawnOnWhiteAndFitted()
+{
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("qeln09.mdb"));
+    const ProgramRun run = runTool({QStringLiteral("--count"), QStringLiteral("3"), QStringLiteral("--fit"),
+                                    QStringLiteral("900x500"), file, QStringLiteral(VEXTOR_SCHEMA_FILE),
+                                    fixture(QStringLiteral("good_pictures.yaml"))});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.errors.contains(QStringLiteral("good_pictures.yaml:14: note: exhibit \"wide.png\" is 1000 x 400 "
+                                                "pixels, drawn at 900 x 360")),
+             qPrintable(run.errors));
+    Reader db(file);
+    QCOMPARE(db.rows(QStringLiteral("SELECT diagram1 FROM exam11 ORDER BY ID")),
+             (QList<QVariantList>{{QStringLiteral("exhibits/wide.png")},
+                                  {QStringLiteral("exhibits/photo.png")},
+                                  {QStringLiteral("exhibits/small.png")}}));
+
+    const QImage wide = QImageReader(out.filePath(QStringLiteral("exhibits/wide.png"))).read();
+    QCOMPARE(wide.size(), QSize(900, 360));
+    QCOMPARE(wide.pixelColor(180, 180), QColor(0x33, 0x66, 0x99));
+    QCOMPARE(wide.pixelColor(720, 180), QColor(Qt::white));
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/photo.png"))).read().size(), QSize(300, 200));
+    const QImage small = QImageReader(out.filePath(QStringLiteral("exhibits/small.png"))).read();
+    QCOMPARE(small.size(), QSize(40, 30));
+    QCOMPARE(small.pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(small.pixelColor(35, 5), QColor(Qt::white));
 }
 
 // Qt SVG alone would take "No Such Font, monospace" as one unknown family and draw the

@@ -1,10 +1,13 @@
 #include "bank.h"
 
+#include "exhibitfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
@@ -59,18 +62,24 @@ private:
     int m_count = 0;
 };
 
-// The mapping at the top of the YAML file `path`. Nothing when the file cannot be read,
-// is not YAML, or holds no mapping (reported, the last as `wanted`).
-std::optional<YAML::Node> readMapping(const QString &path, const QString &wanted, Reporter &report)
+// The bytes of the file `path`; nothing (reported) when it cannot be read.
+std::optional<QByteArray> readFile(const QString &path, Reporter &report)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         report.addWithoutLine(QStringLiteral("cannot read: %1").arg(file.errorString()));
         return std::nullopt;
     }
+    return file.readAll();
+}
+
+// The mapping at the top of the YAML text `yaml`. Nothing when it is not YAML or holds no
+// mapping (reported, the latter as `wanted`).
+std::optional<YAML::Node> parseMapping(const QByteArray &yaml, const QString &wanted, Reporter &report)
+{
     YAML::Node root;
     try {
-        root = YAML::Load(file.readAll().toStdString());
+        root = YAML::Load(yaml.toStdString());
     } catch (const YAML::Exception &e) {
         report.add(e.mark.line + 1, QStringLiteral("YAML syntax error: %1").arg(QString::fromStdString(e.msg)));
         return std::nullopt;
@@ -239,16 +248,17 @@ void readExplanation(const Entry &entry, Question *question, Reporter &report)
     readFilledText(entry, &question->explanation, report);
 }
 
-void readExhibit(const Entry &entry, Question *question, Reporter &report)
+void readExhibitName(const Entry &entry, Question *question, Reporter &report)
 {
     question->exhibitLine = lineOf(entry.key);
     const std::optional<QString> value = text(entry, "exhibit", report);
     if (!value || value->isEmpty())
         return;
-    if (!value->endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || value->contains(QLatin1Char('/'))
-        || value->contains(QLatin1Char('\\'))) {
+    if (!isExhibitName(*value) || value->contains(QLatin1Char('/')) || value->contains(QLatin1Char('\\'))) {
         report.add(question->exhibitLine,
-                   QStringLiteral("exhibit \"%1\" must name an .svg file in the exhibits folder").arg(*value));
+                   QStringLiteral("exhibit \"%1\" must name an .svg, .png, .jpg, .jpeg or .gif file in the exhibits "
+                                  "folder")
+                       .arg(*value));
         return;
     }
     question->exhibit = *value;
@@ -269,7 +279,7 @@ void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
         {"answers", true, readAnswers},
         {"correct", true, readCorrect},
         {"explanation", true, readExplanation},
-        {"exhibit", false, readExhibit},
+        {"exhibit", false, readExhibitName},
     };
     static const QStringList known = [] {
         QStringList names;
@@ -595,6 +605,49 @@ void readDomain(const YAML::Node &node, Blueprint *blueprint, QHash<QString, int
     blueprint->domains.append(domain);
 }
 
+// The size an exhibit is drawn at: its own, or smaller to fit within `fit`; `scale` gets
+// the drawn size over the own size.
+QSize fitted(const QSize &size, const QSize &fit, double *scale)
+{
+    const bool larger = fit.isValid() && (size.width() > fit.width() || size.height() > fit.height());
+    *scale = larger ? std::min(double(fit.width()) / size.width(), double(fit.height()) / size.height()) : 1.0;
+    return larger ? size.scaled(fit, Qt::KeepAspectRatio) : size;
+}
+
+// The viewer shows the image on its own background; white keeps an exhibit as its author
+// saw it in a browser.
+bool startOnWhite(const QSize &drawn, Exhibit *exhibit, QString *reason)
+{
+    exhibit->image = QImage(drawn, QImage::Format_RGB32);
+    if (exhibit->image.isNull()) {
+        *reason = QStringLiteral("is too large to draw (%1 x %2)").arg(drawn.width()).arg(drawn.height());
+        return false;
+    }
+    exhibit->image.fill(Qt::white);
+    return true;
+}
+
+// A PNG, JPEG or GIF exhibit.
+bool renderPicture(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason)
+{
+    QImageReader reader(path);
+    if (!checkPictureHeader(reader, reason))
+        return false;
+    QImage picture;
+    if (!reader.read(&picture)) {
+        *reason = QStringLiteral("does not load as an image (%1)").arg(reader.errorString());
+        return false;
+    }
+    exhibit->ownSize = picture.size();
+    const QSize drawn = fitted(picture.size(), fit, &exhibit->scale);
+    if (!startOnWhite(drawn, exhibit, reason))
+        return false;
+    QPainter painter(&exhibit->image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), drawn), picture);
+    return true;
+}
+
 } // namespace
 
 QString at(const QString &path, int line, const QString &message)
@@ -606,8 +659,16 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
 {
     bank->path = path;
     Reporter report(path, errors);
+    const std::optional<QByteArray> yaml = readFile(path, report);
+    return yaml && loadText(*yaml, path, expectedCount, bank, errors);
+}
+
+bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors)
+{
+    bank->path = path;
+    Reporter report(path, errors);
     const std::optional<YAML::Node> root =
-        readMapping(path, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
+        parseMapping(yaml, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
     if (!root)
         return false;
 
@@ -644,7 +705,7 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
         bank->questions.append(question);
     }
     const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
-    if (count != expectedCount)
+    if (expectedCount > 0 && count != expectedCount)
         report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
     return report.count() == 0;
 }
@@ -696,8 +757,9 @@ bool loadBlueprint(const QString &path, Blueprint *blueprint, QStringList *error
 {
     blueprint->path = path;
     Reporter report(path, errors);
+    const std::optional<QByteArray> yaml = readFile(path, report);
     const std::optional<YAML::Node> root =
-        readMapping(path, QStringLiteral("a blueprint needs the key \"domains\""), report);
+        yaml ? parseMapping(*yaml, QStringLiteral("a blueprint needs the key \"domains\""), report) : std::nullopt;
     if (!root)
         return false;
     const auto found = entries(*root, {QStringLiteral("domains")}, report);
@@ -825,15 +887,43 @@ bool keyIsLongest(const Question &question)
     return !tied && question.key[std::size_t(longestAt)] == 1;
 }
 
-bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, QString *reason)
+bool isExhibitName(const QString &name)
 {
-    QFile file(svgPath);
-    if (!QFileInfo(svgPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    static const QRegularExpression ending(QStringLiteral("\\.(svg|png|jpg|jpeg|gif)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return ending.match(name).hasMatch();
+}
+
+bool checkPictureHeader(QImageReader &reader, QString *reason)
+{
+    static const QList<QByteArray> pictureFormats{"png", "jpeg", "gif"};
+    const ExhibitHeader header = checkExhibitHeader(reader);
+    if (header == ExhibitHeader::NotAnImage || header == ExhibitHeader::Unreadable
+        || !pictureFormats.contains(reader.format())) {
+        *reason = QStringLiteral("is not a PNG, JPEG or GIF picture");
+        return false;
+    }
+    if (header == ExhibitHeader::TooLarge) {
+        const QSize size = reader.size();
+        *reason = QStringLiteral("is too large to show (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+        return false;
+    }
+    return true;
+}
+
+bool renderExhibit(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         *reason = QStringLiteral("not found");
         return false;
     }
+    if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        file.close();
+        return renderPicture(path, fit, exhibit, reason);
+    }
     QString xmlError;
-    const QByteArray svg = prepareSvg(svgPath, file.readAll(), &exhibit->problems, &exhibit->smallestFont, &xmlError);
+    const QByteArray svg = prepareSvg(path, file.readAll(), &exhibit->problems, &exhibit->smallestFont, &xmlError);
     QSvgRenderer renderer(svg);
     const QSize size = renderer.defaultSize();
     if (!xmlError.isEmpty() || !renderer.isValid() || size.isEmpty()) {
@@ -843,25 +933,17 @@ bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, Q
         return false;
     }
     exhibit->ownSize = size;
-    const bool larger = fit.isValid() && (size.width() > fit.width() || size.height() > fit.height());
-    const QSize drawn = larger ? size.scaled(fit, Qt::KeepAspectRatio) : size;
-    exhibit->scale = larger ? std::min(double(fit.width()) / size.width(), double(fit.height()) / size.height()) : 1.0;
-    // The viewer shows the image on its own background; white keeps the SVG as its
-    // author saw it in a browser.
-    exhibit->image = QImage(drawn, QImage::Format_RGB32);
-    if (exhibit->image.isNull()) {
-        *reason = QStringLiteral("is too large to draw (%1 x %2)").arg(size.width()).arg(size.height());
+    const QSize drawn = fitted(size, fit, &exhibit->scale);
+    if (!startOnWhite(drawn, exhibit, reason))
         return false;
-    }
-    exhibit->image.fill(Qt::white);
     QPainter painter(&exhibit->image);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(drawn)));
     return true;
 }
 
-QString diagramPath(const QString &svgName)
+QString diagramPath(const QString &name)
 {
-    return QStringLiteral("exhibits/") + QFileInfo(svgName).completeBaseName() + QStringLiteral(".png");
+    return QStringLiteral("exhibits/") + QFileInfo(name).completeBaseName() + QStringLiteral(".png");
 }
 
 } // namespace bank

@@ -4,7 +4,7 @@
 // file (the format is described in data/README.md). load() reads and checks one file;
 // checkObjectives() its objective tags against the blueprint that loadBlueprint() reads;
 // checkDistinct() and checkSimilar() the questions of all files that go into one database;
-// renderExhibit() turns an exhibit SVG into the image the program shows.
+// renderExhibit() turns an exhibit (SVG, PNG, JPEG or GIF) into the image the program shows.
 //
 // Every problem is reported as "file:line: what is wrong", the line being that of the
 // offending entry, so an editor can jump to it. Nothing here writes files.
@@ -18,6 +18,8 @@
 
 #include <array>
 
+class QImageReader;
+
 namespace bank {
 
 struct Question
@@ -27,7 +29,7 @@ struct Question
     QStringList answers;           // always four once loaded
     std::array<int, 4> key{};      // 1 where the answer is correct, else 0
     QString explanation;
-    QString exhibit;               // SVG file name in the exhibits folder; empty: none
+    QString exhibit;               // file name in the exhibits folder (.svg, .png, .jpg, .jpeg, .gif); empty: none
     QString objective;             // the blueprint objective, "N.M"; empty: none given
     int line = 0;                  // where the entry starts
     int exhibitLine = 0;
@@ -52,10 +54,13 @@ struct Bank
     QList<Question> questions;     // in file order
 };
 
-// Reads and checks the source `path`; an exam needs exactly `expectedCount` questions.
+// Reads and checks the source `path`; an exam needs exactly `expectedCount` questions
+// (0: any number, for tools that read or write a bank outside a build).
 // Returns false with every problem found in `errors` ("file:line: what is wrong").
 // Exhibit files are only checked by renderExhibit().
 bool load(const QString &path, int expectedCount, Bank *bank, QStringList *errors);
+// The same for a bank's text held in memory; `path` names it in the messages.
+bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors);
 
 // Checks that no question text comes twice among `banks` (within one file or across
 // files; blanks and letter case do not count). Appends a message per repeat.
@@ -120,9 +125,9 @@ bool keyIsLongest(const Question &question);
 struct Exhibit
 {
     QImage image;          // on white
-    QSize ownSize;         // the size the SVG asks for
+    QSize ownSize;         // the size the SVG asks for, or the picture's own
     double scale = 1;      // image size / own size, at most 1
-    double smallestFont = 0; // the smallest font-size the SVG gives, in its own pixels; 0: none
+    double smallestFont = 0; // the smallest font-size the SVG gives, in its own pixels; 0: none (and for a picture)
     QStringList problems;  // "svg:line: ..." for what Qt SVG would draw wrong
 };
 
@@ -131,15 +136,25 @@ struct Exhibit
 constexpr double LeastExhibitScale = 0.85;
 constexpr double LeastTextPixels = 11;
 
-// Renders the SVG `svgPath` at its own size, or scaled down to fit within `fit` when it
-// is larger (the viewer clips what does not fit). False with `reason` when the file is
-// missing or does not load as an image. Marks, as problems, the SVG features that Qt SVG
-// ignores or draws wrong, which would make the image differ from what its author saw.
-bool renderExhibit(const QString &svgPath, const QSize &fit, Exhibit *exhibit, QString *reason);
+// The file name endings an exhibit may have: an SVG drawing or a PNG, JPEG or GIF picture.
+bool isExhibitName(const QString &name);
 
-// The diagram1 value of a question with the exhibit `svgName`: the rendered PNG,
-// relative to the folder the program runs in.
-QString diagramPath(const QString &svgName);
+// Renders the exhibit `path` at its own size, or scaled down to fit within `fit` when it
+// is larger (the viewer clips what does not fit). False with `reason` when the file is
+// missing or does not load as an image. For an SVG, marks as problems the features that
+// Qt SVG ignores or draws wrong, which would make the image differ from what its author
+// saw. A picture is read under the program's own rules for exhibits (exhibitfile.h).
+bool renderExhibit(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason);
+
+// Checks from its header only, under the program's exhibit rules (checkExhibitHeader()),
+// that `reader` holds a PNG, JPEG or GIF picture that decodes within the exhibit
+// allocation limit, which it sets for the reading that follows. False with `reason` ("is
+// not a PNG, JPEG or GIF picture", "is too large to show (W x H pixels)").
+bool checkPictureHeader(QImageReader &reader, QString *reason);
+
+// The diagram1 value of a question with the exhibit `name`: the rendered PNG,
+// relative to the folder of the database file.
+QString diagramPath(const QString &name);
 
 // "file:line: message", the form of every problem report.
 QString at(const QString &path, int line, const QString &message);

@@ -7,9 +7,9 @@
 // exam tables of the sources given are created, with every table that is not an exam's.
 // With a blueprint, every question must name one of its objectives, and the blueprint and
 // the objective of every question go into tblBlueprint and tblObjective.
-// Each exhibit SVG is rendered to exhibits/<name>.png beside OUTPUT, at its own size or,
-// when larger than the edition's exhibit box, smaller to fit (the exhibit viewer clips what
-// does not fit).
+// Each exhibit (SVG, PNG, JPEG or GIF) is drawn to exhibits/<name>.png beside OUTPUT, at
+// its own size or, when larger than the edition's exhibit box, smaller to fit (the exhibit
+// viewer clips what does not fit).
 //
 // The build reads and checks everything, renders every exhibit, and only then writes.
 // Every problem in the sources is reported as "file:line: what is wrong" and nothing is
@@ -42,7 +42,7 @@ struct Options
 {
     int count = 0;             // questions each exam holds
     QSize fit;                 // the exhibit box; invalid: every exhibit at its own size
-    QString exhibits;          // the SVG folder; empty: "exhibits" beside each source's folder
+    QString exhibits;          // the exhibits folder; empty: "exhibits" beside each source's folder
     QString blueprint;         // empty: objectives go unchecked and the blueprint tables empty
     QString output;
     QString schemaPath;
@@ -96,7 +96,7 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
         QStringLiteral("WxH"));
     const QCommandLineOption exhibitsOption(
         QStringLiteral("exhibits"),
-        QStringLiteral("Folder of the exhibit SVGs (default: the folder \"exhibits\" beside the sources' folder)."),
+        QStringLiteral("Folder of the exhibits (default: the folder \"exhibits\" beside the sources' folder)."),
         QStringLiteral("DIR"));
     const QCommandLineOption blueprintOption(
         QStringLiteral("blueprint"),
@@ -194,9 +194,11 @@ void read(const Options &options, Build *build, QStringList *errors, QStringList
 
 // Renders every exhibit of every bank into build->images, so that a bad one stops the build
 // before anything is written. An exhibit larger than the box is drawn smaller (a note), but
-// not so much smaller that it or its text becomes hard to read (an error).
+// not so much smaller that it or its text becomes hard to read (an error). Two exhibits
+// that would be written to the same PNG (a.svg and a.png) are refused.
 void renderExhibits(const Options &options, Build *build, QStringList *errors, QStringList *notes)
 {
+    QMap<QString, QString> exhibitOf;  // PNG file name -> the exhibit drawn into it
     for (const bank::Bank &bank : std::as_const(build->banks)) {
         const QDir exhibits(QDir::cleanPath(
             !options.exhibits.isEmpty() ? options.exhibits
@@ -218,8 +220,15 @@ void renderExhibits(const Options &options, Build *build, QStringList *errors, Q
                 refuse(QStringLiteral("%1 (in %2)").arg(reason, exhibits.absolutePath()));
                 continue;
             }
-            if (build->images.contains(png))
+            if (build->images.contains(png)) {
+                if (exhibitOf.value(png).compare(question.exhibit, Qt::CaseInsensitive) != 0)
+                    errors->append(bank::at(bank.path, question.exhibitLine,
+                                            QStringLiteral("exhibits \"%1\" and \"%2\" would both become %3")
+                                                .arg(exhibitOf.value(png), question.exhibit,
+                                                     bank::diagramPath(question.exhibit))));
                 continue;
+            }
+            exhibitOf.insert(png, question.exhibit);
             *errors += exhibit.problems;
             const QString size =
                 QStringLiteral("is %1 x %2 pixels").arg(exhibit.ownSize.width()).arg(exhibit.ownSize.height());

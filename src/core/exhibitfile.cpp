@@ -15,6 +15,25 @@ QString exhibitFile(const QString &databaseFolder, const QString &diagram1)
     return QDir(databaseFolder).filePath(diagram1);
 }
 
+ExhibitHeader checkExhibitHeader(QImageReader &reader)
+{
+    // A file's header can claim any size; the limit keeps a hostile or broken one from
+    // taking the memory of the machine.
+    QImageReader::setAllocationLimit(ExhibitAllocationLimitMb);
+    if (!reader.canRead())
+        return reader.error() == QImageReader::UnsupportedFormatError ? ExhibitHeader::NotAnImage
+                                                                       : ExhibitHeader::Unreadable;
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QImage::Format format = reader.imageFormat();
+        const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 bytes = qint64(size.width()) * size.height() * qMax(bits, 8) / 8;
+        if (bytes > qint64(ExhibitAllocationLimitMb) * 1024 * 1024)
+            return ExhibitHeader::TooLarge;
+    }
+    return ExhibitHeader::Readable;
+}
+
 bool readExhibit(const QString &path, QImage *image, QString *reason)
 {
     const QFileInfo info(path);
@@ -27,27 +46,21 @@ bool readExhibit(const QString &path, QImage *image, QString *reason)
                       .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
         return false;
     }
-    // A file's header can claim any size; the limit keeps a hostile or broken one from
-    // taking the memory of the machine.
-    QImageReader::setAllocationLimit(ExhibitAllocationLimitMb);
     QImageReader reader(path);
-    if (!reader.canRead()) {
-        *reason = reader.error() == QImageReader::UnsupportedFormatError
-                      ? QStringLiteral("The file is not an image in a format this program can show.")
-                      : QStringLiteral("The file cannot be read: %1.").arg(reader.errorString());
+    switch (checkExhibitHeader(reader)) {
+    case ExhibitHeader::Readable:
+        break;
+    case ExhibitHeader::NotAnImage:
+        *reason = QStringLiteral("The file is not an image in a format this program can show.");
         return false;
-    }
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        const QImage::Format format = reader.imageFormat();
-        const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-        const qint64 bytes = qint64(size.width()) * size.height() * qMax(bits, 8) / 8;
-        if (bytes > qint64(ExhibitAllocationLimitMb) * 1024 * 1024) {
-            *reason = QStringLiteral("The image is too large to show (%1 x %2 pixels).")
-                          .arg(size.width())
-                          .arg(size.height());
-            return false;
-        }
+    case ExhibitHeader::Unreadable:
+        *reason = QStringLiteral("The file cannot be read: %1.").arg(reader.errorString());
+        return false;
+    case ExhibitHeader::TooLarge:
+        *reason = QStringLiteral("The image is too large to show (%1 x %2 pixels).")
+                      .arg(reader.size().width())
+                      .arg(reader.size().height());
+        return false;
     }
     QImage read;
     if (!reader.read(&read)) {

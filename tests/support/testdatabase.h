@@ -1,7 +1,8 @@
 #pragma once
 
-// The one fixture that builds small question databases, for every suite. Qt Core, SQL
-// and Test only: the store and bank suites link no widgets.
+// The one fixture that builds small question databases, for every suite, and a runner for
+// the command-line tools. Qt Core, SQL and Test only: the store and bank suites link no
+// widgets.
 
 #include <QDir>
 #include <QList>
@@ -58,3 +59,13 @@ private:
 
 // Copies the files and folders of `from` into `to` (a shipped folder: database and exhibits).
 bool copyFolder(const QString &from, const QString &to);
+
+// A command-line program run to its end: its exit code (-1 when it crashed), standard
+// output and standard error.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+ProgramRun runProgram(const QString &program, const QStringList &arguments);

@@ -1,0 +1,105 @@
+// vextor-export --to gift|moodle-xml --out FILE [--exhibits DIR] BANK.yaml
+//
+// Writes a Vextor bank (data/README.md) as one GIFT or Moodle XML file, each exhibit
+// embedded in its question. Before FILE is written the output is read back with the
+// importer's own reader and must give the same questions, answers, keys, explanations and
+// exhibits; FILE is replaced only as a whole.
+#include "bankfolder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+using namespace interchange;
+
+namespace {
+
+int fail(const QStringList &messages)
+{
+    QTextStream err(stderr);
+    for (const QString &message : messages)
+        err << message << Qt::endl;
+    return 1;
+}
+
+int fail(const QString &message)
+{
+    return fail(QStringList{QStringLiteral("vextor-export: ") + message});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a Vextor bank as a GIFT or Moodle XML file."));
+    parser.addHelpOption();
+    const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("The format: gift or moodle-xml."),
+                                      QStringLiteral("FORMAT"));
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("The file to write."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption exhibitsOption(
+        QStringLiteral("exhibits"),
+        QStringLiteral("The exhibits folder (default: \"exhibits\" beside the bank, else beside its folder)."),
+        QStringLiteral("DIR"));
+    parser.addOptions({toOption, outOption, exhibitsOption});
+    parser.addPositionalArgument(QStringLiteral("BANK"), QStringLiteral("The bank to write out."),
+                                 QStringLiteral("BANK.yaml"));
+    parser.process(app);
+
+    const std::optional<Format> format = formatNamed(parser.value(toOption));
+    const QStringList args = parser.positionalArguments();
+    if (!format || (*format != Format::Gift && *format != Format::MoodleXml) || !parser.isSet(outOption)
+        || args.size() != 1)
+        return fail(QStringLiteral("usage: vextor-export --to gift|moodle-xml --out FILE [--exhibits DIR] BANK.yaml"));
+    const QString path = args.first();
+    const QString output = parser.value(outOption);
+
+    bank::Bank bank;
+    QStringList errors;
+    if (!bank::load(path, 0, &bank, &errors))
+        return fail(errors);
+
+    const QDir bankFolder = QFileInfo(path).absoluteDir();
+    const QString beside = bankFolder.filePath(QStringLiteral("exhibits"));
+    const QDir exhibitsFolder(parser.isSet(exhibitsOption) ? parser.value(exhibitsOption)
+                              : QFileInfo(beside).isDir()  ? beside
+                                                           : bankFolder.filePath(QStringLiteral("../exhibits")));
+    QMap<QString, QByteArray> exhibits;
+    for (const bank::Question &question : std::as_const(bank.questions)) {
+        if (question.exhibit.isEmpty() || exhibits.contains(question.exhibit))
+            continue;
+        QByteArray data;
+        QString reason;
+        if (!readInputFile(exhibitsFolder.filePath(question.exhibit), &data, &reason)
+            || pictureType(data, &reason).isEmpty())
+            errors.append(bank::at(path, question.exhibitLine, QStringLiteral("exhibit \"%1\" %2 (in %3)")
+                                                                   .arg(question.exhibit, reason,
+                                                                        QDir::cleanPath(exhibitsFolder.absolutePath()))));
+        exhibits.insert(question.exhibit, data);
+    }
+    if (!errors.isEmpty())
+        return fail(errors);
+
+    const QByteArray written = *format == Format::Gift ? writeGift(bank, exhibits) : writeMoodleXml(bank, exhibits);
+    const Source back = read(*format, written, output, FileLookup());
+    QStringList problems;
+    for (const Problem &problem : back.problems)
+        problems.append(problem.text());
+    const Assembly assembly = assemble({back}, bank.information, QString());
+    QString difference;
+    if (!problems.isEmpty() || !assembly.problems.isEmpty()
+        || !sameQuestions(bank, exhibits, assembly.bank, assembly.exhibits, &difference))
+        return fail(QStringLiteral("nothing written: the output does not read back as the bank (%1)")
+                        .arg(problems.isEmpty() ? difference : problems.join(QStringLiteral("; "))));
+
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly) || file.write(written) != written.size() || !file.commit())
+        return fail(output + QStringLiteral(": cannot write: ") + file.errorString());
+    QTextStream(stdout) << QStringLiteral("%1: %2 question(s)").arg(output).arg(bank.questions.size()) << Qt::endl;
+    return 0;
+}

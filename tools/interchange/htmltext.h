@@ -1,0 +1,51 @@
+#pragma once
+
+// Texts between the formats and a bank: every text a bank holds is plain text, shown as it
+// stands. The learning platforms write HTML; these functions turn it into plain text and
+// back so that a text survives the trip out and in again unchanged.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace interchange {
+
+// A picture an HTML fragment shows: its <img> element's src and alt, entities decoded.
+struct HtmlImage
+{
+    QString src;
+    QString alt;
+};
+
+// What an HTML fragment says as plain text, and the pictures it shows.
+struct HtmlText
+{
+    QString text;
+    QList<HtmlImage> images;  // in order
+};
+
+// Character references are decoded (named ones of HTML 4, decimal and hexadecimal ones);
+// <br> is a line break, and so is the start and end of a paragraph or other block (<p>,
+// <div>, <li>, <tr>, <h1>...); other tags are dropped, with the content of <script> and
+// <style>, and comments. Runs of white space in the source are one blank, except inside
+// <pre>, or where `keepLineBreaks` is set (Moodle's own text format) a line break stays
+// one. A character written as a reference (&nbsp;, &#9;) always stays as written.
+HtmlText htmlToText(QStringView html, bool keepLineBreaks = false);
+
+// The HTML fragment that htmlToText() reads back as `text`: markup characters escaped,
+// line breaks as <br>, and blanks that HTML would fold written as &nbsp;.
+QString textToHtml(QStringView text);
+
+// A text as a bank keeps it: line breaks as \n, no-break spaces as blanks, no control
+// characters other than tab and line break, no stray surrogates, trimmed at both ends.
+QString tidyText(QStringView text);
+
+// The text of a whole input file: UTF-8 (a byte-order mark is skipped) or, after its
+// byte-order mark, UTF-16. False with the line of the first byte that is not UTF-8.
+bool decodeText(const QByteArray &data, QString *text, int *badLine);
+
+// The code of the named character reference `name` (without & and ;), or 0.
+char16_t namedEntity(QStringView name);
+
+} // namespace interchange
