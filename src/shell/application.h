@@ -21,6 +21,7 @@
 // opens the file for that step only and returns its error for the window to show.
 
 #include "seams.h"
+#include "session.h"
 #include "state.h"
 #include "windows.h"
 
@@ -61,6 +62,8 @@ public:
 
     const EditionProfile &profile() const { return m_profile; }
     ProgramState &state() { return m_state; }
+    // The exam in progress, from its draw until the score sheet's Exit; none otherwise.
+    ExamSession &session() { return m_session; }
     // The edition's database file in the database folder.
     const store::Location &database() const { return m_database; }
     const QString &databaseFolder() const { return m_database.folder; }
@@ -92,6 +95,7 @@ private:
     const EditionProfile &m_profile;
     const store::Location m_database;
     ProgramState m_state;
+    ExamSession m_session;
     Seams m_seams;
     std::unique_ptr<Windows> m_windows;
 };

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+#include "progress.h"
+
 class QCheckBox;
 class QDataWidgetMapper;
 class QSqlRecord;
@@ -58,6 +62,11 @@ public:
     // The field of the current row; null without one.
     QVariant field(const QString &name) const;
 
+    // Where the exam stands, asked at every tick: a tick then also saves it, in the same
+    // transaction. An exam of 0 saves nothing beside the tick.
+    void setSessionProgress(std::function<store::SessionProgress()> progress) { m_sessionProgress = std::move(progress); }
+    const std::function<store::SessionProgress()> &sessionProgress() const { return m_sessionProgress; }
+
 private:
     struct Binding
     {
@@ -82,4 +91,5 @@ private:
     QDataWidgetMapper *m_mapper = nullptr;
     QList<Binding> m_bindings;
     int m_row = -1;
+    std::function<store::SessionProgress()> m_sessionProgress;
 };
