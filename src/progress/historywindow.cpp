@@ -91,7 +91,6 @@ QWidget *HistoryWindow::createForm()
     // Rows of one height and columns by their headers: nothing measures a thousand rows.
     m_attempts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_attempts->horizontalHeader()->setStretchLastSection(true);
-    m_attempts->horizontalHeader()->setDefaultSectionSize(130);
     lblAttempts->setBuddy(m_attempts);
     layout->addWidget(lblAttempts);
     layout->addWidget(m_attempts, 3);
@@ -178,6 +177,7 @@ void HistoryWindow::reload()
         app().reportDatabaseError(error);
     }
     m_model->setAttempts(&m_history.attempts);
+    fitColumns();
     m_chart->setAttempts(m_history.attempts, app().profile().passScore);
     const bool any = !m_history.attempts.isEmpty();
     m_print->setEnabled(any);
@@ -189,6 +189,21 @@ void HistoryWindow::reload()
         selectAttempt(0);
     else
         showResults();
+}
+
+void HistoryWindow::fitColumns()
+{
+    // Measured on the newest rows only: a long history opens as fast as a short one, and
+    // its rows are written alike.
+    const QFontMetrics metrics(m_attempts->font());
+    const QStringList headers = history::attemptHeaders();
+    const int padding = metrics.height();
+    for (int column = 0; column < headers.size(); ++column) {
+        int width = QFontMetrics(m_attempts->horizontalHeader()->font()).horizontalAdvance(headers.at(column));
+        for (int row = 0; row < qMin(50, int(m_history.attempts.size())); ++row)
+            width = qMax(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()));
+        m_attempts->setColumnWidth(column, qMin(width + padding, 320));
+    }
 }
 
 void HistoryWindow::selectAttempt(int row)

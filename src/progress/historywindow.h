@@ -51,6 +51,7 @@ protected:
 
 private:
     void reload();
+    void fitColumns();
     void showResults();
     int selectedRow() const;
     void fillResults(QTableWidget *table, const QList<Result> &results, bool domains);
