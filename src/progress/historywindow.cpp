@@ -347,6 +347,8 @@ void HistoryWindow::cmdClear_Click()
 {
     if (!isLoaded())
         return;
+    // Exams may have ended while the window stayed open: the question names them all.
+    reload();
     const auto answer = app().message(QStringLiteral("Clear the history of every exam? The %1 attempts recorded so "
                                                      "far cannot be brought back.")
                                           .arg(m_history.attempts.size()),
