@@ -14,6 +14,11 @@
 // the desktop (message boxes and the name prompt, the random generator, the clock, the
 // printer, the launcher and the key store). Tests build it with fakes in those seams.
 //
+// Beside the program-wide values, the Application holds the exam in progress
+// (ExamSession): the exam window opens it after its draw and keeps it, the store mirrors it
+// in the database so that an interrupted exam can be continued, and the score sheet records
+// the finished attempt from it.
+//
 // The question database is an SQLite file in the folder the program starts in, resolved
 // once at start-up and handed to the Application. Only the store (src/store) runs SQL: a
 // window's data views (DataView) bind its controls to rows of the store's statements,
