@@ -684,8 +684,10 @@ bool Walker::followExamStart(QString *failure)
             choices = {0, 0, 0, 0};
         m_modelChanged = true;
     }
-    // A new score sheet records its exam once, with the answers the walk gave.
-    if (!m_scoreSheetBefore && app.windows().instance(names::Form3) && isExam(app.state().ExamCode)) {
+    // A new score sheet records its exam once. A sheet with no exam behind it (the exhibit
+    // viewer's Return while ExamCode names an exam not started) records nothing.
+    if (!m_scoreSheetBefore && app.windows().instance(names::Form3) && app.windows().instance(names::Form211)
+        && isExam(app.state().ExamCode)) {
         ++m_attempts;
         m_modelChanged = true;
     }
@@ -739,7 +741,7 @@ bool Walker::checkProgress(QString *failure, int exited)
                                      .arg(behind));
     }
     // A score sheet's exam is scored.
-    if (windows.instance(names::Form3) && isExam(app.state().ExamCode)) {
+    if (windows.instance(names::Form3) && windows.instance(names::Form211) && isExam(app.state().ExamCode)) {
         const int exam = m_profile.examFor(app.state().ExamCode);
         if (!m_sessions.value(exam).scored)
             return fail(failure, QStringLiteral("the score sheet of exam%1 left its session unscored").arg(exam));
