@@ -122,6 +122,7 @@ private Q_SLOTS:
     void interruptedExamNotContinued();
     void leftoversClearedBeforeTheDraw_data();
     void leftoversClearedBeforeTheDraw();
+    void twoExamsAndAKill();
 };
 
 void TestProgress::attemptRecordedAtTheScoreSheet_data()
@@ -560,6 +561,60 @@ void TestProgress::leftoversClearedBeforeTheDraw()
     run.answer({1, 0, 0, 0});
     run.click(form211, "cmdEndExam");
     QCOMPARE(run.windows().find<Form3>(names::Form3)->wrong(), run.profile.examLength - 1);
+}
+
+void TestProgress::twoExamsAndAKill()
+{
+    // Two exams taken, a third killed in the middle: the history lists both with their
+    // scores and objectives, and the killed exam is offered with its answers and time.
+    ExamRun run(false);
+    run.db.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight) VALUES"
+                               " ('1.1', 1, 'Models', 40), ('3.1', 3, 'Operations', 60)"));
+    run.db.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) SELECT e, ID,"
+                               " CASE WHEN ID % 2 = 0 THEN '1.1' ELSE '3.1' END"
+                               " FROM exam1, (SELECT 1 AS e UNION SELECT 2 UNION SELECT 3)"));
+    run.t.now = QDateTime(QDate(2026, 4, 1), QTime(9, 0));
+    run.startExam(1);
+    answerWhere(run, [](qint64 id) { return id % 2 == 0 || id < 40; });  // 34 + 20 right
+    run.click(form211, "cmdEndExam");
+    run.click(names::Form3, "CmdExit");
+    run.t.now = QDateTime(QDate(2026, 4, 2), QTime(9, 0));
+    run.startExam(2);
+    answerWhere(run, [](qint64 id) { return id % 2 == 1; });  // the 35 of 3.1 right
+    run.click(form211, "cmdEndExam");
+    run.click(names::Form3, "CmdExit");
+    Form211 *exam = run.startExam(3);
+    answerQuestions(run, 5, 0);
+    tick(exam, 100);
+    run.answer({0, 0, 0, 1});
+
+    run.restart();
+    run.windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    auto *window = run.windows().find<HistoryWindow>(names::frmHistory);
+    QCOMPARE(window->history().attempts.size(), 2);
+    QCOMPARE(window->history().attempts.at(0).exam, 2);
+    QCOMPARE(window->history().attempts.at(0).score, 507);
+    QCOMPARE(window->history().attempts.at(1).exam, 1);
+    QCOMPARE(window->history().attempts.at(1).score, 782);
+    QCOMPARE(window->results().objectives.size(), 2);
+    QCOMPARE(window->results().objectives.at(0).key, QStringLiteral("1.1"));
+    QCOMPARE(window->results().objectives.at(0).right, 0);
+    QCOMPARE(window->results().objectives.at(1).right, 35);
+    window->selectAttempt(1);
+    QCOMPARE(window->results().objectives.at(0).key, QStringLiteral("3.1"));
+    QCOMPARE(window->results().objectives.at(0).right, 20);
+    QCOMPARE(window->results().objectives.at(1).right, 34);
+    run.click(names::frmHistory, "cmdClose");
+
+    run.chooseExam(3);
+    QCOMPARE(run.t.dialogs().texts(),
+             QStringList{QStringLiteral("Exam #3 was interrupted after 6 of 69 questions were answered. Continue it?")});
+    QVERIFY(run.visible(form211));
+    QCOMPARE(run.exam()->elapsedSeconds(), qint64(100));
+    QCOMPARE(run.t->state().QuestionNumber, 6);
+    QVERIFY(run.control<QAbstractButton>(form211, "Check4")->isChecked());
+    run.click(form211, "cmdPrevQ");
+    QVERIFY(run.control<QAbstractButton>(form211, "Check1")->isChecked());
 }
 
 QTEST_MAIN(TestProgress)
