@@ -187,8 +187,8 @@ void Form3::CmdExit_Click()
         // The choices and the exam's session go together.
         const store::DatabaseError error = store::closeExam(app.database(), app.profile().examFor(state.ExamCode));
         if (error.isError()) {
-            app.message(QStringLiteral("Your answers were not cleared: the next exam of this number will show "
-                                       "them ticked.\n\n%1")
+            app.message(QStringLiteral("Your answers were not cleared: the next exam of this number clears them "
+                                       "before its questions are drawn.\n\n%1")
                             .arg(error.message()),
                         QMessageBox::Ok, QMessageBox::Warning);
         }
