@@ -324,11 +324,12 @@ void HistoryWindow::cmdSavePdf_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
 
-    HistoryReport report(reportData());
+    const HistoryReportData data = reportData();
+    HistoryReport report(data);
     ReportOutcome outcome;
     {
         QPdfWriter writer(path);
-        writer.setTitle(reportData().title);
+        writer.setTitle(data.title);
         writer.setCreator(app().profile().programTitle);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
