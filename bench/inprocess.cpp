@@ -3,24 +3,31 @@
 // with a tick written back, the draw on its own, and the score sheet's computation.
 // Each runs on the shipped database (--shipped=FOLDER, a copy of the shipped folder the
 // run may write to) and on synthetic banks of the sizes in --sizes (default
-// 1000,10000,100000), where the exam asks for every question of the bank.
+// 1000,10000,100000), where the exam asks for every question of the bank. The history
+// window's opening runs on copies of the shipped database with the numbers of finished
+// exams in --attempts (default 1000,10000).
 
 #include "application.h"
 #include "dataview.h"
 #include "schema.h"
 #include "notice.h"
 #include "examwindow.h"
+#include "mainwindow.h"
 #include "testsupport.h"
 
 #include "database.h"
 #include "draw.h"
+#include "progress.h"
 #include "randomsource.h"
 #include "statements.h"
 #include "names.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -346,6 +353,100 @@ void Scoring(benchmark::State &bench, Bank *bank)
     watch.report(bench, bank->questions);
 }
 
+// A copy of the shipped database with `attempts` finished exams in its history, spread
+// over the three exams and a year, each with every question and its objective; about
+// one answer in four wrong, more so on some objectives.
+Bank *historyBank(const QString &shipped, int attempts)
+{
+    auto bank = shippedBank(shipped);
+    bank->label = QString::number(attempts);
+    bank->questions = attempts;
+    bank->dir = std::make_unique<QTemporaryDir>();
+    bank->folder = bank->dir->path();
+    const QString file = bank->profile.databaseFile;
+    if (!QFile::copy(QDir(shipped).filePath(file), QDir(bank->folder).filePath(file)))
+        fail(QStringLiteral("cannot copy %1").arg(file));
+    store::Connection connection(QStringLiteral("bench-history"), {bank->folder, file});
+    if (!connection.isOpen())
+        fail(connection.error().message());
+    QSqlDatabase &db = connection.database();
+    QString error;
+    if (!store::createProgressTables(db, &error))
+        fail(error);
+    QList<QPair<qint64, QString>> questions[3];
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT exam, ID, objective FROM tblObjective ORDER BY exam, ID")))
+            fail(query.lastError().text());
+        while (query.next())
+            questions[query.value(0).toInt() - 1].append({query.value(1).toLongLong(), query.value(2).toString()});
+    }
+    QRandomGenerator random(17);
+    db.transaction();
+    QSqlQuery attempt(db);
+    QSqlQuery item(db);
+    attempt.prepare(QStringLiteral("INSERT INTO tblAttempt (exam, edition, candidate, started_utc, ended_utc, ended_by,"
+                                   " seconds_used, questions, wrong, score, passed) VALUES (?, 'full', ?, ?, ?, ?, ?, ?,"
+                                   " ?, ?, ?)"));
+    item.prepare(QStringLiteral("INSERT INTO tblAttemptItem (attempt, seq, question, chosen, correct, objective)"
+                                " VALUES (?, ?, ?, ?, ?, ?)"));
+    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC);
+    for (int n = 0; n < attempts; ++n) {
+        const int exam = 1 + n % 3;
+        const auto &asked = questions[exam - 1];
+        const qint64 seconds = 1800 + random.bounded(2700);
+        const QDateTime started = first.addSecs(qint64(n) * 365 * 86400 / qMax(1, attempts));
+        int wrong = 0;
+        QList<bool> right;
+        for (const auto &question : asked) {
+            right.append(random.bounded(100) >= (question.second.startsWith(QLatin1Char('4')) ? 45 : 20));
+            wrong += right.last() ? 0 : 1;
+        }
+        const int score = asked.isEmpty() ? 0 : int(1000.0 * (asked.size() - wrong) / asked.size());
+        for (const QVariant &value :
+             {QVariant(exam), QVariant(QStringLiteral("Candidate %1").arg(n % 7)),
+              QVariant(started.toString(Qt::ISODateWithMs)), QVariant(started.addSecs(seconds).toString(Qt::ISODateWithMs)),
+              QVariant(n % 9 ? QStringLiteral("end") : QStringLiteral("time")), QVariant(seconds),
+              QVariant(int(asked.size())), QVariant(wrong), QVariant(score), QVariant(score >= 690 ? 1 : 0)})
+            attempt.addBindValue(value);
+        if (!attempt.exec())
+            fail(attempt.lastError().text());
+        const qint64 id = attempt.lastInsertId().toLongLong();
+        for (int seq = 0; seq < asked.size(); ++seq) {
+            for (const QVariant &value : {QVariant(id), QVariant(seq + 1), QVariant(asked.at(seq).first),
+                                          QVariant(right.at(seq) ? 1 : 2), QVariant(1), QVariant(asked.at(seq).second)})
+                item.addBindValue(value);
+            if (!item.exec())
+                fail(item.lastError().text());
+        }
+    }
+    if (!db.commit())
+        fail(db.lastError().text());
+    return bank;
+}
+
+// The history window opened from the Progress menu until it has been drawn: the history
+// read, the list, the chart, and the results by objective of the newest attempt.
+void HistoryOpen(benchmark::State &bench, Bank *bank)
+{
+    Session session(*bank);
+    auto *form1 = session.windows().find<Form1>(names::Form1);
+    Stopwatch watch;
+    for (auto _ : bench) {
+        watch.start();
+        form1->mnuProgressHistory_Click();
+        QWidget *form = session.windows().instance(names::frmHistory)->form();
+        form->repaint();
+        watch.stop(bench);
+        if (session.control<QAbstractItemView>(names::frmHistory, QStringLiteral("tblAttempts"))->model()->rowCount()
+            != bank->questions)
+            fail(QStringLiteral("the history window lists another number of attempts"));
+        session.windows().unload(names::frmHistory);
+        settle();
+    }
+    watch.report(bench, bank->questions);
+}
+
 double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -374,8 +475,11 @@ int main(int argc, char **argv)
     const QString shipped = takeFlag(argc, argv, "shipped");
     QString sizes = takeFlag(argc, argv, "sizes");
     const QString repetitions = takeFlag(argc, argv, "reps");
+    QString attempts = takeFlag(argc, argv, "attempts");
     if (sizes.isNull())
         sizes = QStringLiteral("1000,10000,100000");
+    if (attempts.isNull())
+        attempts = QStringLiteral("1000,10000");
     benchmark::Initialize(&argc, argv);
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -409,8 +513,25 @@ int main(int argc, char **argv)
                 ->ComputeStatistics("max", maximum);
         }
     }
+    std::deque<Bank *> histories;
+    if (!shipped.isEmpty()) {
+        for (const QString &count : attempts.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            histories.push_back(historyBank(shipped, count.toInt()));
+    }
+    for (Bank *bank : histories) {
+        const std::string name = "HistoryOpen/" + bank->label.toStdString();
+        benchmark::RegisterBenchmark(name.c_str(), HistoryOpen, bank)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.05)
+            ->Repetitions(reps)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", minimum)
+            ->ComputeStatistics("max", maximum);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     qDeleteAll(banks);
+    qDeleteAll(histories);
     return 0;
 }

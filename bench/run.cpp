@@ -1,7 +1,7 @@
 // Runs the benchmark programs side by side and writes the report in Markdown.
 //
 //   bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N] [--exams N]
-//             [--reps N] [--sizes 1000,10000,100000] [--notes FILE]
+//             [--reps N] [--sizes 1000,10000,100000] [--attempts 1000,10000] [--notes FILE]
 //
 // --bin: the folder with Vextor and the bench-* programs; --folder: a copy of the shipped
 // folder of the full edition, which the runs may write to; --display: an X server with a
@@ -271,6 +271,7 @@ struct Options
     int exams = 5;
     int reps = 5;
     QString sizes = QStringLiteral("1000,10000,100000");
+    QString attempts = QStringLiteral("1000,10000");
 };
 
 void say(const QString &text)
@@ -304,10 +305,12 @@ int main(int argc, char *argv[])
             o.reps = value.toInt();
         else if (flag == QLatin1String("--sizes"))
             o.sizes = value;
+        else if (flag == QLatin1String("--attempts"))
+            o.attempts = value;
     }
     if (o.bin.isEmpty() || o.folder.isEmpty() || o.out.isEmpty()) {
         say(QStringLiteral("usage: bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N]"
-                           " [--exams N] [--reps N] [--sizes LIST]"));
+                           " [--exams N] [--reps N] [--sizes LIST] [--attempts LIST]"));
         return 2;
     }
     const QString loadAtStart = loadAverage();
@@ -379,7 +382,8 @@ int main(int argc, char *argv[])
     const QString json = QDir::temp().filePath(QStringLiteral("vextor-bench-%1.json").arg(getpid()));
     const Run inprocess =
         launch({o.bin + QStringLiteral("/bench-inprocess"), QStringLiteral("--shipped=") + o.folder,
-                QStringLiteral("--sizes=") + o.sizes, QStringLiteral("--reps=%1").arg(o.reps),
+                QStringLiteral("--sizes=") + o.sizes, QStringLiteral("--attempts=") + o.attempts,
+                QStringLiteral("--reps=%1").arg(o.reps),
                 QStringLiteral("--benchmark_out=") + json, QStringLiteral("--benchmark_out_format=json")},
                o.folder,
                // The synthetic banks go beside the shipped copy, on the same disk.
@@ -550,6 +554,45 @@ int main(int argc, char *argv[])
         if (c.limitMs > 0)
             checks.push_back({QString::fromLatin1(c.label), measured ? std::optional<bool>(met) : std::nullopt});
         checks.push_back({QStringLiteral("%1 grows no faster than linearly").arg(QLatin1String(c.label)),
+                          std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1)});
+    }
+
+    // The history window, by the number of finished exams in the file.
+    {
+        const QStringList attempts = o.attempts.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        md << "\n## The history window\n\n"
+           << "Opening the history window from the Progress menu until it has been drawn: the history read, the "
+              "list of attempts, the chart and the results by objective of the newest attempt. On a copy of the "
+              "shipped database whose history holds N finished exams of 69 questions each, spread over the three "
+              "exams; measured as above. Growth: slope of log(time) over log(N).\n\n"
+           << "| Cost";
+        for (const QString &count : attempts)
+            md << " | " << QLocale(QLocale::English).toString(count.toInt()) << " attempts";
+        md << " | Growth | Target | |\n|";
+        for (int i = 0; i < attempts.size() + 4; ++i)
+            md << "---|";
+        md << "\n| History window opens";
+        std::vector<std::pair<double, double>> points, cpuPoints;
+        std::optional<bool> met;
+        for (const QString &count : attempts) {
+            const auto f = figures.value(QStringLiteral("HistoryOpen/%1").arg(count));
+            if (!f.contains(QStringLiteral("median"))) {
+                md << " | not measured";
+                continue;
+            }
+            const double median = f.value(QStringLiteral("median"));
+            md << " | " << number(median, 3) << " (" << number(f.value(QStringLiteral("min")), 3) << "–"
+               << number(f.value(QStringLiteral("max")), 3) << "); CPU " << number(f.value(QStringLiteral("cpu")), 3);
+            points.emplace_back(count.toDouble(), median);
+            cpuPoints.emplace_back(count.toDouble(), f.value(QStringLiteral("cpu")));
+            if (count.toInt() == 1000)
+                met = median < 50;
+        }
+        const double growth = slope(points);
+        md << " | " << number(growth, 2) << "; CPU " << number(slope(cpuPoints), 2)
+           << " | < 50 ms with 1,000 attempts | " << verdict(met) << " |\n";
+        checks.push_back({QStringLiteral("History window opens with 1,000 attempts"), met});
+        checks.push_back({QStringLiteral("History window grows no faster than linearly"),
                           std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1)});
     }
 

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <new>
+
 class ExamRun
 {
 public:
@@ -41,6 +43,18 @@ public:
     const EditionProfile &profile;
     TestDatabase db;
     TestApp t;
+
+    // The program killed and started again on the same files: every window and the
+    // application go without a step of theirs running, as at a kill, and a new program
+    // starts at its main window.
+    // Its draws come from `seed`, as a new program's from a new moment.
+    void restart(quint32 seed = 11)
+    {
+        t.~TestApp();
+        new (&t) TestApp(profile, db.folder(), seed);
+        registerWindows(t.app());
+        t->start();
+    }
 
     Windows &windows() { return t->windows(); }
     bool visible(const QString &window) { return windows().isVisible(window); }

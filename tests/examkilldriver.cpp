@@ -1,9 +1,12 @@
 // An exam taken through the real windows, for a test that kills the program in the
 // middle of it. The database is the one in FOLDER; the name prompt and message boxes are
-// answered by the test fakes. Each line read from stdin makes one tick; once the tick has
-// returned, a line "tick ID CHOICES" (the question's four boxes as 0/1) goes to stdout.
-// The ticks run through the questions in the order shown, two boxes a question, never
-// taking one back, so that whatever was reported stays ticked.
+// answered by the test fakes. Once the exam window is up, a line "order ID,ID,..." gives
+// the questions in the order shown. Each line read from stdin then runs the countdown for
+// seven seconds and makes one tick; once the tick has returned, a line
+// "tick ID CHOICES SECONDS QUESTION" (the question's four boxes as 0/1, the countdown's
+// seconds and the question's number) goes to stdout. The ticks run through the questions
+// in the order shown, two boxes a question, never taking one back, so that whatever was
+// reported stays ticked.
 //
 // Usage: vextor-examkilldriver FOLDER full|demo EXAM
 
@@ -64,6 +67,10 @@ int main(int argc, char **argv)
         out << "no exam window" << Qt::endl;
         return 1;
     }
+    QStringList order;
+    for (qint64 drawn : std::as_const(app.session().order))
+        order << QString::number(drawn);
+    out << "order " << order.join(QLatin1Char(',')) << Qt::endl;
     out << "ready" << Qt::endl;
 
     const QString form211 = names::Form211;
@@ -81,6 +88,8 @@ int main(int argc, char **argv)
             ++question;
             onQuestion = 0;
         }
+        for (int second = 0; second < 7 && exam->isLoaded(); ++second)
+            exam->Timer1_Timer();
         const qint64 shown = id->text().toLongLong();
         const int choice = int((shown + onQuestion) % 4) + 1;
         click(app, form211, QStringLiteral("Check%1").arg(choice));
@@ -90,7 +99,7 @@ int main(int argc, char **argv)
             auto *box = qobject_cast<QAbstractButton *>(control(app, form211, QStringLiteral("Check%1").arg(n)));
             boxes += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         }
-        out << "tick " << shown << ' ' << boxes << Qt::endl;
+        out << "tick " << shown << ' ' << boxes << ' ' << exam->elapsedSeconds() << ' ' << question << Qt::endl;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "exhibitfile.h"
+#include "objectives.h"
 #include "score.h"
 #include "state.h"
 
@@ -7,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// What needs no window: the clock format, the score, the exam codes and the exhibit
-// file reader.
+// What needs no window: the clock format, the score, the exam codes, the exhibit file
+// reader and the results by objective.
 class TestCore : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void examCodes_data();
     void examCodes();
     void exhibitFileIsBesideTheDatabase();
+    void resultsByObjective_data();
+    void resultsByObjective();
 };
 
 void TestCore::formatClock_data()
@@ -134,6 +137,74 @@ void TestCore::exhibitFileIsBesideTheDatabase()
     QCOMPARE(read.size(), QSize(8, 6));
     QVERIFY(!readExhibit(exhibitFile(folder.path(), QStringLiteral("exhibits/b.png")), nullptr, &reason));
     QVERIFY(reason.contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("exhibits/b.png")))));
+}
+
+using Counts = QList<ObjectiveCount>;
+Q_DECLARE_METATYPE(Counts)
+
+void TestCore::resultsByObjective_data()
+{
+    QTest::addColumn<Counts>("counts");
+    // Weakest first, as "key right/asked" and a * where it is marked weak.
+    QTest::addColumn<QStringList>("domains");
+    QTest::addColumn<QStringList>("objectives");
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("sums by objective and by domain")
+        << Counts{{QStringLiteral("1.1"), 4, 3}, {QStringLiteral("1.2"), 2, 2}, {QStringLiteral("2.1"), 5, 1},
+                  {QStringLiteral("1.1"), 4, 1}}
+        << QStringList{QStringLiteral("2 1/5*"), QStringLiteral("1 6/10*")}
+        << QStringList{QStringLiteral("2.1 1/5*"), QStringLiteral("1.1 4/8*"), QStringLiteral("1.2 2/2")}
+        << QStringLiteral("7/15");
+    QTest::newRow("70 % is not weak, just below it is")
+        << Counts{{QStringLiteral("3.1"), 10, 7}, {QStringLiteral("3.2"), 100, 69}}
+        << QStringList{QStringLiteral("3 76/110*")}
+        << QStringList{QStringLiteral("3.2 69/100*"), QStringLiteral("3.1 7/10")} << QStringLiteral("76/110");
+    QTest::newRow("equal shares: more asked first, then blueprint order")
+        << Counts{{QStringLiteral("2.10"), 2, 1}, {QStringLiteral("2.9"), 2, 1}, {QStringLiteral("4.1"), 4, 2}}
+        << QStringList{QStringLiteral("2 2/4*"), QStringLiteral("4 2/4*")}
+        << QStringList{QStringLiteral("4.1 2/4*"), QStringLiteral("2.9 1/2*"), QStringLiteral("2.10 1/2*")}
+        << QStringLiteral("4/8");
+    QTest::newRow("no objective: in the totals only")
+        << Counts{{QString(), 3, 0}, {QStringLiteral("5.1"), 1, 1}} << QStringList{QStringLiteral("5 1/1")}
+        << QStringList{QStringLiteral("5.1 1/1")} << QStringLiteral("1/4");
+    QTest::newRow("an objective the blueprint lacks: its domain from its key")
+        << Counts{{QStringLiteral("7.3"), 2, 2}} << QStringList{QStringLiteral("7 2/2")}
+        << QStringList{QStringLiteral("7.3 2/2")} << QStringLiteral("2/2");
+    QTest::newRow("the blueprint's domain wins") << Counts{{QStringLiteral("1.9"), 3, 0}}
+                                                 << QStringList{QStringLiteral("6 0/3*")}
+                                                 << QStringList{QStringLiteral("1.9 0/3*")} << QStringLiteral("0/3");
+    QTest::newRow("nothing asked") << Counts{} << QStringList{} << QStringList{} << QStringLiteral("0/0");
+}
+
+void TestCore::resultsByObjective()
+{
+    QFETCH(Counts, counts);
+    QFETCH(QStringList, domains);
+    QFETCH(QStringList, objectives);
+    QFETCH(QString, total);
+    const QList<BlueprintEntry> blueprint{{QStringLiteral("1.1"), 1, QStringLiteral("Models")},
+                                          {QStringLiteral("1.9"), 6, QStringLiteral("Moved")},
+                                          {QStringLiteral("2.1"), 2, QStringLiteral("Switching")}};
+    const ResultsByObjective results = ::resultsByObjective(counts, blueprint);
+    auto shown = [](const QList<Result> &list) {
+        QStringList lines;
+        for (const Result &r : list)
+            lines << QStringLiteral("%1 %2/%3%4").arg(r.key).arg(r.right).arg(r.asked).arg(r.weak() ? u"*" : u"");
+        return lines;
+    };
+    QCOMPARE(shown(results.domains), domains);
+    QCOMPARE(shown(results.objectives), objectives);
+    QCOMPARE(QStringLiteral("%1/%2").arg(results.right).arg(results.asked), total);
+    for (const Result &r : results.objectives) {
+        if (r.key == QLatin1String("1.1"))
+            QCOMPARE(r.title, QStringLiteral("Models"));
+    }
+    // Shares show rounded down, so that a weak one never reads 70 %.
+    QCOMPARE(shareText(69, 100), QStringLiteral("69 %"));
+    QCOMPARE(shareText(139, 200), QStringLiteral("69 %"));
+    QCOMPARE(shareText(2, 3), QStringLiteral("66 %"));
+    QCOMPARE(shareText(0, 0), QStringLiteral("0 %"));
 }
 
 QTEST_GUILESS_MAIN(TestCore)

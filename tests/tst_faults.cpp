@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QSqlError>
@@ -22,11 +23,12 @@
 
 #include "database.h"
 #include "names.h"
+#include "progress.h"
 
 namespace {
 
 enum class Fault { FileMissing, NotADatabase, ReadOnly, WriteLocked, ExclusivelyLocked, TableMissing, FieldMissing };
-enum class Step { ExamMenu, Tick, ShowAnswer, WrongAnswers, ScoreExit, Review };
+enum class Step { ExamMenu, Tick, ShowAnswer, ScoreSheet, WrongAnswers, ScoreExit, Review };
 
 bool anyWindowVisible()
 {
@@ -322,6 +324,11 @@ void TestFaults::databaseFaults_data()
                                      << QStringList{couldNot, readOnly};
     QTest::newRow("read-only, show answer") << true << Fault::ReadOnly << QString() << Step::ShowAnswer
                                             << QStringList{couldNot, readOnly};
+    const QString attemptNotSaved = QStringLiteral("This attempt was not saved");
+    QTest::newRow("read-only, score sheet") << false << Fault::ReadOnly << QString() << Step::ScoreSheet
+                                            << QStringList{attemptNotSaved, readOnly};
+    QTest::newRow("write-locked, score sheet") << true << Fault::WriteLocked << QString() << Step::ScoreSheet
+                                               << QStringList{attemptNotSaved, locked};
     QTest::newRow("read-only, score sheet exit") << false << Fault::ReadOnly << QString() << Step::ScoreExit
                                                  << QStringList{notCleared, readOnly};
 
@@ -384,8 +391,11 @@ void TestFaults::databaseFaults()
         break;
     case Step::Tick:
     case Step::ShowAnswer:
+    case Step::ScoreSheet:
         exam = run.startExam(1);
         QVERIFY(exam && exam->isVisible());
+        if (step == Step::ScoreSheet)
+            run.answer({1, 0, 0, 0});
         break;
     case Step::WrongAnswers:
     case Step::ScoreExit:
@@ -424,6 +434,12 @@ void TestFaults::databaseFaults()
         if (run.visible(names::Form5))
             run.click(names::Form5, "cmdEnd");
         QVERIFY(run.visible(names::Form211));
+        break;
+    case Step::ScoreSheet:
+        // The sheet shows its score all the same.
+        run.click(names::Form211, "cmdEndExam");
+        QVERIFY(run.visible(names::Form3));
+        QVERIFY(run.text(names::Form3, "lblScoreObtained").endsWith(QLatin1String("/1000")));
         break;
     case Step::WrongAnswers:
         run.click(names::Form3, "CmdAnswers");
@@ -496,15 +512,31 @@ void TestFaults::databaseFaults()
         QVERIFY(run.visible(names::Form5));
         QCOMPARE(run.text(names::Form5, "text2_1").toLongLong(), shownId);
         break;
+    case Step::ScoreSheet: {
+        // Nothing half written: no attempt, and Exit and the next exam go on as always.
+        store::History history;
+        QVERIFY(!store::readHistory(run.db.location(), &history).isError());
+        QVERIFY(history.attempts.isEmpty());
+        run.click(names::Form3, "CmdExit");
+        QVERIFY(run.startExam(1));
+        run.click(names::Form211, "cmdEndExam");
+        QVERIFY(!store::readHistory(run.db.location(), &history).isError());
+        QCOMPARE(history.attempts.size(), 1);
+        break;
+    }
     case Step::WrongAnswers:
         run.click(names::Form3, "CmdAnswers");
         QVERIFY(run.visible(names::wrongAnswerWindow(1)));
         QVERIFY(!run.text(names::wrongAnswerWindow(1), "Text1").isEmpty());
         break;
     case Step::ScoreExit:
-        // The answers the failed Exit left behind are still the candidate's; a second
-        // exam starts, and its End and Exit clear them.
+        // The answers the failed Exit left behind belong to an exam that is scored: the
+        // next exam clears them before its draw, and its End and Exit go on as always.
         QVERIFY(run.startExam(1));
+        QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM exam1 WHERE correctanswer1 + correctanswer2"
+                                              " + correctanswer3 + correctanswer4 > 0"))
+                     .toInt(),
+                 0);
         run.click(names::Form211, "cmdEndExam");
         run.click(names::Form3, "CmdExit");
         QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM exam1 WHERE correctanswer1 + correctanswer2"
@@ -700,15 +732,25 @@ void TestFaults::killedMidExam()
         }
         return QString::fromUtf8(driver.readLine()).trimmed();
     };
+    const QString orderLine = nextLine();
+    QVERIFY2(orderLine.startsWith(QLatin1String("order ")), qPrintable(orderLine));
+    QList<qint64> order;
+    for (const QString &id : orderLine.mid(6).split(QLatin1Char(',')))
+        order.append(id.toLongLong());
+    QCOMPARE(order.size(), profile.examLength);
     QCOMPARE(nextLine(), QStringLiteral("ready"));
 
     QHash<qint64, QString> reported;  // the boxes of each question after its last reported tick
+    qint64 seconds = 0;               // the countdown at the last reported tick
+    int question = 0;                 // the question of the last reported tick
     for (int i = 0; i < ticks; ++i) {
         driver.write("go\n");
         const QString line = nextLine();
         const QStringList parts = line.split(QLatin1Char(' '));
-        QVERIFY2(parts.size() == 3 && parts[0] == QLatin1String("tick"), qPrintable(line));
+        QVERIFY2(parts.size() == 5 && parts[0] == QLatin1String("tick"), qPrintable(line));
         reported.insert(parts[1].toLongLong(), parts[2]);
+        seconds = parts[3].toLongLong();
+        question = parts[4].toInt();
     }
     // One more tick under way, and the kill lands wherever it has got to.
     driver.write("go\n");
@@ -735,6 +777,41 @@ void TestFaults::killedMidExam()
         }
     }
     QVERIFY2(inFlight <= 1, qPrintable(QStringLiteral("%1 boxes ticked that no tick made").arg(inFlight)));
+    rows.finish();
+
+    // The program started again: choosing the exam offers to continue it, and Yes goes on
+    // with its answers, its order, its question and its time, lost by the kill by less
+    // than 15 s.
+    TestApp t(profile, db.folder(), 99);
+    registerWindows(t.app());
+    t->start();
+    t.dialogs().promptAnswers = {QStringLiteral("Somebody Else")};
+    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
+    QCOMPARE(t.dialogs().messages.size(), 1);
+    const QString asked = t.dialogs().messages.first().text;
+    const QString answered = QStringLiteral("Exam #%1 was interrupted after %2 of %3 questions were answered. Continue it?");
+    QVERIFY2(asked == answered.arg(exam).arg(reported.size()).arg(profile.examLength)
+                 || asked == answered.arg(exam).arg(reported.size() + 1).arg(profile.examLength),
+             qPrintable(asked));
+    QVERIFY(t.dialogs().prompts.isEmpty());
+    auto *resumed = t->windows().find<Form211>(names::Form211);
+    QVERIFY(resumed && resumed->isVisible());
+    QCOMPARE(db.ids(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no")), order);
+    QCOMPARE(t->state().CandidateName, QStringLiteral("Kim Doe"));
+    const int at = t->state().QuestionNumber;
+    QVERIFY2(at == question || at == question + 1, qPrintable(QStringLiteral("question %1 of %2").arg(at).arg(question)));
+    auto *text1 = resumed->form()->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    QCOMPARE(text1->text().toLongLong(), order.at(at - 1));
+    // The kill came at most 7 s after the last reported tick, which saved its time.
+    QVERIFY2(resumed->elapsedSeconds() >= seconds && resumed->elapsedSeconds() <= seconds + 7,
+             qPrintable(QStringLiteral("%1 s against %2 s").arg(resumed->elapsedSeconds()).arg(seconds)));
+    // The boxes on screen are the ones reported.
+    const QString boxes = reported.value(order.at(at - 1), QStringLiteral("0000"));
+    for (int n = 0; n < 4; ++n) {
+        auto *box = resumed->form()->findChild<QAbstractButton *>(QStringLiteral("Check%1").arg(n + 1));
+        if (boxes.at(n) == QLatin1Char('1'))
+            QVERIFY(box->isChecked());
+    }
 }
 
 QTEST_MAIN(TestFaults)

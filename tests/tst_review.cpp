@@ -80,6 +80,7 @@ private Q_SLOTS:
     void unreadableExhibitKeepsTheViewerClosed();
     void returnAfterTimeUpLeadsToTheScoreSheet_data();
     void returnAfterTimeUpLeadsToTheScoreSheet();
+    void returnScoresNoExamChosenMeanwhile();
 };
 
 void TestReview::reviewPagesEveryKeyRow_data()
@@ -525,6 +526,26 @@ void TestReview::returnAfterTimeUpLeadsToTheScoreSheet()
     QCOMPARE(e.examWindowLoads, 1);
     QVERIFY(!e.windows().isLoaded(names::Form2C));
     QVERIFY(!e.windows().isVisible(names::Form5));
+}
+
+void TestReview::returnScoresNoExamChosenMeanwhile()
+{
+    // The viewer opened from a review, and an exam chosen from the main window before its
+    // Return: ExamCode names that exam, which has not started. Return makes no score sheet.
+    Exams e(false);
+    e.db.addQuestion(2, 1, {1, 0, 0, 0}, {0, 0, 0, 0}, e.image(QStringLiteral("q.png"), QSize(10, 10), Qt::red));
+    clickExhibit(openReview(e, 2));
+    QVERIFY(viewer(e)->isVisible());
+    e.t.dialogs().promptAnswers = {QStringLiteral("Ann Lee")};
+    e.window<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub3"))->trigger();
+    QCOMPARE(e.t->state().ExamCode, 3);
+
+    clickReturn(e);
+    QVERIFY(!e.windows().instance(names::Form3));
+    QCOMPARE(e.scoreSheetLoads, 0);
+    QCOMPARE(e.examWindowLoads, 0);
+    QVERIFY(!e.windows().isLoaded(names::Form2C));
+    QVERIFY(e.windows().isVisible(names::Form1));
 }
 
 QTEST_MAIN(TestReview)

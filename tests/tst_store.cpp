@@ -1,5 +1,6 @@
 #include "database.h"
 #include "draw.h"
+#include "progress.h"
 #include "randomsource.h"
 #include "steps.h"
 #include "statements.h"
@@ -38,6 +39,52 @@ public:
 
 } // namespace
 
+namespace {
+
+// tblRandom holding `order`, as a draw leaves it.
+void setDraw(TestDatabase &fixture, const QList<qint64> &order)
+{
+    fixture.exec(QStringLiteral("DELETE FROM tblRandom"));
+    for (int i = 0; i < order.size(); ++i)
+        fixture.exec(QStringLiteral("INSERT INTO tblRandom (sl_no, ID) VALUES (%1, %2)").arg(i + 1).arg(order.at(i)));
+}
+
+// A session of `exam` opened on the draw `order`, as the exam window opens it.
+ExamSession openedSession(TestDatabase &fixture, int exam, const QList<qint64> &order,
+                          const QDateTime &started = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC))
+{
+    setDraw(fixture, order);
+    ExamSession session;
+    session.exam = exam;
+    session.candidate = QStringLiteral("Ann Lee");
+    session.startedUtc = started;
+    const store::DatabaseError error = store::openSession(fixture.location(), &session);
+    if (error.isError())
+        qFatal("openSession: %s", qPrintable(error.message()));
+    return session;
+}
+
+store::AttemptRecord recordOf(const ExamSession &session, int wrong, int score)
+{
+    store::AttemptRecord record;
+    record.session = session;
+    record.edition = QStringLiteral("full");
+    record.endedUtc = session.startedUtc.addSecs(session.secondsUsed);
+    record.endedBy = EndedByButton;
+    record.questions = int(session.order.size());
+    record.wrong = wrong;
+    record.score = score;
+    record.passed = score >= 690;
+    return record;
+}
+
+int tableCount(TestDatabase &fixture, const QString &table)
+{
+    return fixture.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(table)).toInt();
+}
+
+} // namespace
+
 class TestStore : public QObject
 {
     Q_OBJECT
@@ -59,6 +106,16 @@ private Q_SLOTS:
     void drawOfNothingStoresNothing();
     void drawFailsOnMissingTable();
     void drawOrderIsUniform();
+
+    void progressTablesAreCreatedOnlyByWriting();
+    void attemptFreezesKeyAndObjectives();
+    void attemptIsRecordedOnce();
+    void sessionFollowsTheExam();
+    void leftoversAreCleared_data();
+    void leftoversAreCleared();
+    void tickAndPlaceInOneTransaction();
+    void historyNewestFirstAndCleared();
+    void attemptsCarryOverToANewerFile();
 };
 
 void TestStore::openRefusesWhatIsNotADatabase_data()
@@ -353,6 +410,349 @@ void TestStore::drawOrderIsUniform()
     // Drawing fewer than all keeps them distinct.
     const QList<qint64> three = store::drawOrder(ids, 3, random);
     QCOMPARE(QSet<qint64>(three.begin(), three.end()).size(), 3);
+}
+
+void TestStore::progressTablesAreCreatedOnlyByWriting()
+{
+    // A file built before the history: reads find nothing and leave it as it is.
+    TestDatabase fixture;
+    fixture.addQuestions(1, 3);
+    store::History history;
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QVERIFY(history.attempts.isEmpty());
+    store::SessionFound found;
+    QVERIFY(!store::findSession(fixture.location(), 1, &found).isError());
+    QVERIFY(!found.found);
+    QList<ObjectiveCount> counts;
+    QVERIFY(!store::countByObjectiveOfExam(fixture.location(), 1, &counts).isError());
+    QVERIFY(!store::clearHistory(fixture.location()).isError());
+    for (const QString &table : {store::SessionTable, store::AttemptTable, store::AttemptItemTable})
+        QCOMPARE(tableCount(fixture, table), 0);
+
+    // The first session starts the history.
+    const ExamSession session = openedSession(fixture, 1, {3, 1, 2});
+    for (const QString &table : {store::SessionTable, store::AttemptTable, store::AttemptItemTable})
+        QCOMPARE(tableCount(fixture, table), 1);
+    QCOMPARE(session.order, (QList<qint64>{3, 1, 2}));
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT question_order FROM tblSession WHERE exam = 1")).toString(),
+             QStringLiteral("3,1,2"));
+}
+
+void TestStore::attemptFreezesKeyAndObjectives()
+{
+    TestDatabase fixture;
+    fixture.addQuestion(2, 10, {1, 0, 0, 0}, {1, 0, 0, 0});  // right
+    fixture.addQuestion(2, 11, {0, 1, 0, 1}, {0, 1, 0, 0});  // half of two: wrong
+    fixture.addQuestion(2, 12, {0, 0, 1, 0}, {0, 0, 0, 0});  // blank: wrong
+    fixture.addQuestion(2, 13, {0, 0, 0, 1}, {0, 0, 0, 1});  // right, no objective
+    fixture.addResponseOnly(2, 14, {1, 1, 1, 1});            // no key row: not scored
+    fixture.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) VALUES (2, 10, '1.1'), (2, 11, '1.1'),"
+                                " (2, 12, '3.2'), (1, 13, '9.9')"));
+    ExamSession session = openedSession(fixture, 2, {12, 10, 14, 13, 11});
+    session.secondsUsed = 1234;
+
+    qint64 id = 0;
+    bool recorded = false;
+    QVERIFY(!store::recordAttempt(fixture.location(), recordOf(session, 3, 400), &id, &recorded).isError());
+    QVERIFY(recorded);
+    QVERIFY(id > 0);
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT scored FROM tblSession WHERE exam = 2")).toInt(), 1);
+
+    QList<store::AttemptItem> items;
+    QVERIFY(!store::readAttemptItems(fixture.location(), id, &items).isError());
+    // In the order shown; answers 1 to 4 as bits 0 to 3; the objective where the exam has one.
+    QCOMPARE(items.size(), 4);
+    const struct
+    {
+        int seq;
+        qint64 question;
+        int chosen;
+        int correct;
+        const char *objective;
+    } expected[] = {{1, 12, 0, 4, "3.2"}, {2, 10, 1, 1, "1.1"}, {4, 13, 8, 8, ""}, {5, 11, 2, 10, "1.1"}};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(items.at(i).seq, expected[i].seq);
+        QCOMPARE(items.at(i).question, expected[i].question);
+        QCOMPARE(items.at(i).chosen, expected[i].chosen);
+        QCOMPARE(items.at(i).correct, expected[i].correct);
+        QCOMPARE(items.at(i).objective, QString::fromLatin1(expected[i].objective));
+    }
+    QVERIFY(fixture.scalar(QStringLiteral("SELECT objective FROM tblAttemptItem WHERE question = 13")).isNull());
+
+    store::History history;
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QCOMPARE(history.attempts.size(), 1);
+    const store::Attempt &attempt = history.attempts.first();
+    QCOMPARE(attempt.exam, 2);
+    QCOMPARE(attempt.candidate, QStringLiteral("Ann Lee"));
+    QCOMPARE(attempt.startedUtc, session.startedUtc);
+    QCOMPARE(attempt.endedUtc, session.startedUtc.addSecs(1234));
+    QCOMPARE(attempt.secondsUsed, qint64(1234));
+    QCOMPARE(attempt.endedBy, EndedByButton);
+    QCOMPARE(attempt.score, 400);
+    QVERIFY(!attempt.passed);
+
+    // A later bank with another key and new objectives rescores nothing.
+    fixture.exec(QStringLiteral("UPDATE exam22 SET correctanswer1 = 0, correctanswer2 = 0, correctanswer3 = 0,"
+                                " correctanswer4 = 0"));
+    fixture.exec(QStringLiteral("UPDATE tblObjective SET objective = '2.2'"));
+    QList<ObjectiveCount> counts;
+    QVERIFY(!store::countByObjective(fixture.location(), id, &counts).isError());
+    std::sort(counts.begin(), counts.end(),
+              [](const ObjectiveCount &a, const ObjectiveCount &b) { return a.objective < b.objective; });
+    QCOMPARE(counts.size(), 3);
+    QCOMPARE(counts.at(0).objective, QString());
+    QCOMPARE(counts.at(0).right, 1);
+    QCOMPARE(counts.at(1).objective, QStringLiteral("1.1"));
+    QCOMPARE(counts.at(1).asked, 2);
+    QCOMPARE(counts.at(1).right, 1);
+    QCOMPARE(counts.at(2).objective, QStringLiteral("3.2"));
+    QCOMPARE(counts.at(2).right, 0);
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QCOMPARE(history.attempts.first().score, 400);
+}
+
+void TestStore::attemptIsRecordedOnce()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(1, 4);
+    const ExamSession session = openedSession(fixture, 1, {1, 2, 3, 4});
+    qint64 first = 0;
+    qint64 again = 0;
+    bool recorded = false;
+    QVERIFY(!store::recordAttempt(fixture.location(), recordOf(session, 0, 1000), &first, &recorded).isError());
+    QVERIFY(recorded);
+    // The score sheet made again for the same exam: its session is scored.
+    QVERIFY(!store::recordAttempt(fixture.location(), recordOf(session, 0, 1000), &again, &recorded).isError());
+    QVERIFY(!recorded);
+    QCOMPARE(again, first);
+    QCOMPARE(fixture.count(store::AttemptTable), 1);
+    QCOMPARE(fixture.count(store::AttemptItemTable), 4);
+
+    // The next exam of the number, started at the same moment, is an attempt of its own.
+    const ExamSession next = openedSession(fixture, 1, {4, 3, 2, 1});
+    QVERIFY(!store::recordAttempt(fixture.location(), recordOf(next, 4, 0), &again, &recorded).isError());
+    QVERIFY(recorded);
+    QVERIFY(again != first);
+    QCOMPARE(fixture.count(store::AttemptTable), 2);
+}
+
+void TestStore::sessionFollowsTheExam()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(3, 5);
+    ExamSession session = openedSession(fixture, 3, {5, 4, 3, 2, 1});
+    fixture.setChoices(3, 4, {0, 1, 0, 0});
+    fixture.setChoices(3, 2, {1, 0, 0, 1});
+
+    QVERIFY(!store::saveProgress(fixture.location(), {3, 95, 4}).isError());
+    store::SessionFound found;
+    QVERIFY(!store::findSession(fixture.location(), 3, &found).isError());
+    QVERIFY(found.found);
+    QCOMPARE(found.answered, 2);
+    QCOMPARE(found.session.candidate, QStringLiteral("Ann Lee"));
+    QCOMPARE(found.session.startedUtc, session.startedUtc);
+    QCOMPARE(found.session.secondsUsed, qint64(95));
+    QCOMPARE(found.session.question, 4);
+    QCOMPARE(found.session.order, session.order);
+    QVERIFY(!found.session.scored);
+    QVERIFY(!store::findSession(fixture.location(), 1, &found).isError());
+    QVERIFY(!found.found);
+
+    // Another exam's draw in between; continuing puts this order back.
+    setDraw(fixture, {9, 8});
+    QVERIFY(!store::restoreDraw(fixture.location(), session.order).isError());
+    QCOMPARE(fixture.ids(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no")), session.order);
+
+    // Scored, the place is no longer moved.
+    qint64 id = 0;
+    bool recorded = false;
+    session.secondsUsed = 100;
+    QVERIFY(!store::recordAttempt(fixture.location(), recordOf(session, 2, 600), &id, &recorded).isError());
+    QVERIFY(!store::saveProgress(fixture.location(), {3, 140, 1}).isError());
+    QVERIFY(!store::findSession(fixture.location(), 3, &found).isError());
+    QVERIFY(found.session.scored);
+    QCOMPARE(found.session.secondsUsed, qint64(95));
+
+    // Exit: the choices and the session go together.
+    QVERIFY(!store::closeExam(fixture.location(), 3).isError());
+    QCOMPARE(fixture.count(store::SessionTable), 0);
+    QCOMPARE(fixture.choices(QStringLiteral("exam3"), 2), (Choices{0, 0, 0, 0}));
+    QCOMPARE(fixture.count(store::AttemptTable), 1);
+
+    // No on the question to continue does the same.
+    openedSession(fixture, 3, {1, 2});
+    fixture.setChoices(3, 1, {1, 0, 0, 0});
+    QVERIFY(!store::discardSession(fixture.location(), 3).isError());
+    QCOMPARE(fixture.count(store::SessionTable), 0);
+    QCOMPARE(fixture.choices(QStringLiteral("exam3"), 1), (Choices{0, 0, 0, 0}));
+}
+
+void TestStore::leftoversAreCleared_data()
+{
+    QTest::addColumn<int>("session");  // -1 none, 0 not scored, 1 scored
+    QTest::addColumn<int>("ticked");   // questions with a tick
+    QTest::newRow("nothing left") << -1 << 0;
+    QTest::newRow("ticks of an older build, no session") << -1 << 2;
+    QTest::newRow("scored, not cleared") << 1 << 3;
+    QTest::newRow("not continued, no ticks") << 0 << 0;
+    QTest::newRow("not continued, ticks") << 0 << 1;
+}
+
+void TestStore::leftoversAreCleared()
+{
+    QFETCH(int, session);
+    QFETCH(int, ticked);
+    TestDatabase fixture;
+    fixture.addQuestions(1, 4);
+    fixture.addQuestions(2, 4);
+    fixture.setChoices(2, 1, {1, 0, 0, 0});  // another exam's ticks stay
+    if (session >= 0) {
+        openedSession(fixture, 1, {1, 2, 3, 4});
+        fixture.exec(QStringLiteral("UPDATE tblSession SET scored = %1").arg(session));
+    }
+    for (int id = 1; id <= ticked; ++id)
+        fixture.setChoices(1, id, {0, 0, 1, 1});
+    const qint64 versionBefore = fixture.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const qint64 changesBefore = fixture.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+
+    store::Leftovers found;
+    QVERIFY(!store::clearLeftovers(fixture.location(), 1, &found).isError());
+    QCOMPARE(found.session, session >= 0);
+    QCOMPARE(found.ticked, ticked);
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT count(*) FROM exam1 WHERE correctanswer1 + correctanswer2 +"
+                                           " correctanswer3 + correctanswer4 > 0"))
+                 .toInt(),
+             0);
+    QCOMPARE(fixture.choices(QStringLiteral("exam2"), 1), (Choices{1, 0, 0, 0}));
+    if (session >= 0)
+        QCOMPARE(fixture.count(store::SessionTable), 0);
+    // Nothing left: nothing written, so that a file that cannot be written starts as before.
+    if (session < 0 && ticked == 0) {
+        QCOMPARE(fixture.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(), versionBefore);
+        QCOMPARE(fixture.scalar(QStringLiteral("SELECT total_changes()")).toLongLong(), changesBefore);
+    }
+}
+
+void TestStore::tickAndPlaceInOneTransaction()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(1, 3);
+    openedSession(fixture, 1, {2, 3, 1});
+    store::Connection connection(QStringLiteral("view"), fixture.location());
+    QVERIFY(connection.isOpen());
+    QString reason;
+    bool placeSaved = false;
+    QVERIFY(store::writeChoiceAndProgress(connection.database(), 1, 3, qint64(3), true, {1, 42, 2}, &reason,
+                                          &placeSaved));
+    QVERIFY(placeSaved);
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 3), (Choices{0, 0, 1, 0}));
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT seconds_used || '/' || question FROM tblSession")).toString(),
+             QStringLiteral("42/2"));
+
+    // A tick that cannot be written moves nothing: the place stays where it was.
+    QVERIFY(!store::writeChoiceAndProgress(connection.database(), 1, 1, qint64(99), true, {1, 50, 3}, &reason,
+                                           &placeSaved));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT seconds_used || '/' || question FROM tblSession")).toString(),
+             QStringLiteral("42/2"));
+
+    // Without a session the tick is written all the same.
+    fixture.exec(QStringLiteral("DROP TABLE tblSession"));
+    QVERIFY(store::writeChoiceAndProgress(connection.database(), 1, 1, qint64(1), true, {1, 60, 3}, &reason,
+                                          &placeSaved));
+    QVERIFY(!placeSaved);
+    QCOMPARE(fixture.choices(QStringLiteral("exam1"), 1), (Choices{1, 0, 0, 0}));
+}
+
+void TestStore::historyNewestFirstAndCleared()
+{
+    TestDatabase fixture;
+    fixture.addQuestions(1, 2);
+    fixture.addQuestions(2, 2);
+    fixture.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight) VALUES"
+                                " ('1.1', 1, 'Models', 25), ('2.1', 2, 'Switching', 20)"));
+    const QDateTime start(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
+    const int exams[] = {2, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        ExamSession session = openedSession(fixture, exams[i], {1, 2}, start.addDays(i));
+        session.secondsUsed = 60 * (i + 1);
+        qint64 id = 0;
+        bool recorded = false;
+        QVERIFY(!store::recordAttempt(fixture.location(), recordOf(session, i % 2, 500 * (i % 3)), &id, &recorded)
+                     .isError());
+        QVERIFY(!store::closeExam(fixture.location(), exams[i]).isError());
+    }
+    store::History history;
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QCOMPARE(history.attempts.size(), 3);
+    QCOMPARE(history.attempts.at(0).endedUtc, start.addDays(2).addSecs(180));
+    QCOMPARE(history.attempts.at(2).endedUtc, start.addSecs(60));
+    QCOMPARE(history.blueprint.size(), 2);
+
+    QList<ObjectiveCount> counts;
+    QVERIFY(!store::countByObjectiveOfExam(fixture.location(), 2, &counts).isError());
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(counts.first().asked, 4);
+
+    QVERIFY(!store::clearHistory(fixture.location()).isError());
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QVERIFY(history.attempts.isEmpty());
+    QCOMPARE(fixture.count(store::AttemptItemTable), 0);
+}
+
+void TestStore::attemptsCarryOverToANewerFile()
+{
+    TestDatabase old(QStringLiteral("old.mdb"));
+    old.addQuestions(1, 3);
+    old.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) VALUES (1, 1, '4.1')"));
+    const QDateTime start(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+    for (int i = 0; i < 2; ++i) {
+        const ExamSession session = openedSession(old, 1, {3, 2, 1}, start.addDays(i));
+        qint64 id = 0;
+        bool recorded = false;
+        QVERIFY(!store::recordAttempt(old.location(), recordOf(session, i, 900 - 300 * i), &id, &recorded).isError());
+    }
+
+    // The newer bank has an attempt of its own already, under the first ID.
+    TestDatabase fresh;
+    fresh.addQuestions(1, 3);
+    {
+        const ExamSession session = openedSession(fresh, 1, {1, 2, 3}, start.addDays(7));
+        qint64 id = 0;
+        bool recorded = false;
+        QVERIFY(!store::recordAttempt(fresh.location(), recordOf(session, 0, 1000), &id, &recorded).isError());
+    }
+
+    int copied = -1;
+    QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied).isError());
+    QCOMPARE(copied, 2);
+    store::History history;
+    QVERIFY(!store::readHistory(fresh.location(), &history).isError());
+    QCOMPARE(history.attempts.size(), 3);
+    QCOMPARE(history.attempts.at(1).score, 600);
+    QCOMPARE(history.attempts.at(2).score, 900);
+    QList<store::AttemptItem> items;
+    QVERIFY(!store::readAttemptItems(fresh.location(), history.attempts.at(2).id, &items).isError());
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(2).question, qint64(1));
+    QCOMPARE(items.at(2).objective, QStringLiteral("4.1"));
+    // The old file is only read, and a second run copies nothing twice.
+    QCOMPARE(old.count(store::AttemptTable), 2);
+    QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied).isError());
+    QCOMPARE(copied, 0);
+    QCOMPARE(fresh.count(store::AttemptTable), 3);
+
+    // A file from before the history has nothing to carry; a missing one is an error and
+    // is not made.
+    TestDatabase older(QStringLiteral("older.mdb"));
+    QVERIFY(!store::carryOverAttempts(older.location(), fresh.location(), &copied).isError());
+    QCOMPARE(copied, 0);
+    const store::Location missing{older.folder(), QStringLiteral("gone.mdb")};
+    const store::DatabaseError error = store::carryOverAttempts(missing, fresh.location(), &copied);
+    QVERIFY(error.isError());
+    QVERIFY(!QFile::exists(missing.path()));
+    QCOMPARE(fresh.count(store::AttemptTable), 3);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -5,6 +5,7 @@
 #include "examwindow.h"
 #include "exhibitviewer.h"
 #include "helppages.h"
+#include "historywindow.h"
 #include "mainwindow.h"
 #include "notice.h"
 #include "reviewwindow.h"
@@ -47,4 +48,5 @@ void registerWindows(Application &app)
     add<Form33>(windows, names::Form33);
     add<Form34>(windows, names::Form34);
     add<frmAbout>(windows, names::frmAbout);
+    add<HistoryWindow>(windows, names::frmHistory);
 }

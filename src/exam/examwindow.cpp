@@ -18,6 +18,7 @@
 #include "clock.h"
 #include "draw.h"
 #include "names.h"
+#include "session.h"
 #include "statements.h"
 #include "steps.h"
 
@@ -175,6 +176,7 @@ QWidget *Form211::createForm()
         m_iis->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), exam, i + 1,
                           QStringLiteral("random_id"));
     }
+    m_iis->setSessionProgress([this] { return progress(); });
     return form;
 }
 
@@ -182,8 +184,20 @@ void Form211::loadStep()
 {
     ProgramState &state = app().state();
     const EditionProfile &profile = app().profile();
+    const int exam = profile.examFor(state.ExamCode);
+    ExamSession &session = app().session();
+    const bool resuming = session.isOpen() && session.exam == exam && !session.scored;
+    if (!resuming) {
+        session = {};
+        // Before the countdown starts: a message here must not cost exam time.
+        clearLeftovers(exam);
+    }
     m_timer->setInterval(1000);
     m_timer->start();
+    if (resuming) {
+        resumeStep(exam);
+        return;
+    }
 
     ++state.QuestionNumber;
     showQuestionNumber();
@@ -191,28 +205,126 @@ void Form211::loadStep()
     if (state.ExamCode >= 1 && state.ExamCode <= profile.examWindowCaptions.size())
         form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
 
-    DrawRandomQuestions(profile.examLength);
+    const bool drawn = DrawRandomQuestions(profile.examLength);
     // A message box of the draw lets the countdown run; it may have ended the exam.
     if (!isLoaded())
         return;
-    m_examLoad = store::sql::examLoad(profile.examFor(state.ExamCode));
+    if (drawn)
+        openSession(exam);
+    m_examLoad = store::sql::examLoad(exam);
+    m_iis->setRecordSource(m_examLoad);
+}
+
+void Form211::resumeStep(int exam)
+{
+    ProgramState &state = app().state();
+    const EditionProfile &profile = app().profile();
+    const ExamSession &session = app().session();
+    m_elapsedSeconds = session.secondsUsed;
+    state.QuestionNumber = 1;
+    showQuestionNumber();
+    if (state.ExamCode >= 1 && state.ExamCode <= profile.examWindowCaptions.size())
+        form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
+    // The time left shows at once: the candidate has been away from it.
+    SetExamMinutes(state, profile);
+    m_lblClock->setText(FormatClock(qint64(state.ExamMinutes) * 60 - m_elapsedSeconds));
+
+    // Another exam may have drawn since: tblRandom holds this exam's order again.
+    if (const store::DatabaseError error = store::restoreDraw(app().database(), session.order); error.isError())
+        app().reportDatabaseError(error);
+    m_resumeAt = session.question;
+    m_examLoad = store::sql::examLoad(exam);
     m_iis->setRecordSource(m_examLoad);
 }
 
 void Form211::openViews()
 {
     m_iis->refresh();
+    if (m_resumeAt > 1) {
+        app().state().QuestionNumber += m_iis->step(m_resumeAt - 1);
+        app().session().question = app().state().QuestionNumber;
+        showQuestionNumber();
+    }
+    m_resumeAt = 0;
     // The exhibit control follows the question on screen from the first one on.
     showExhibit();
 }
 
-void Form211::DrawRandomQuestions(int count)
+void Form211::clearLeftovers(int exam)
+{
+    store::Leftovers found;
+    const store::DatabaseError error = store::clearLeftovers(app().database(), exam, &found);
+    const int examCode = app().state().ExamCode;
+    if (error.isError()) {
+        // A file that cannot be read is the draw's to report; ticks that stay are not.
+        if (found.session || found.ticked > 0)
+            app().message(QStringLiteral("Answers left in Exam #%1 from an earlier exam could not be cleared: "
+                                         "this exam would count them.\n\n%2")
+                              .arg(examCode)
+                              .arg(error.message()),
+                          QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    // With a session they were that exam's, scored or not continued; without one, an older
+    // program left them.
+    if (!found.session && found.ticked > 0)
+        app().message(QStringLiteral("Answers to %1 questions of Exam #%2 were left from an earlier exam that did not "
+                                     "end. They have been cleared: this exam starts with no answer ticked.")
+                          .arg(found.ticked)
+                          .arg(examCode),
+                      QMessageBox::Ok, QMessageBox::Information);
+}
+
+void Form211::openSession(int exam)
+{
+    ExamSession &session = app().session();
+    session = {};
+    session.exam = exam;
+    session.candidate = app().state().CandidateName;
+    session.startedUtc = app().now().toUTC();
+    if (const store::DatabaseError error = store::openSession(app().database(), &session); error.isError()) {
+        m_progressFailureShown = true;
+        app().message(QStringLiteral("This exam cannot be continued should the program stop before it ends: where it "
+                                     "stands could not be saved.\n\n%1")
+                          .arg(error.message()),
+                      QMessageBox::Ok, QMessageBox::Warning);
+    }
+}
+
+store::SessionProgress Form211::progress() const
+{
+    const ExamSession &session = app().session();
+    if (!session.isOpen() || session.scored)
+        return {};
+    return {session.exam, m_elapsedSeconds, app().state().QuestionNumber};
+}
+
+void Form211::saveProgress()
+{
+    const store::SessionProgress where = progress();
+    if (where.exam == 0)
+        return;
+    const store::DatabaseError error = store::saveProgress(app().database(), where);
+    if (!error.isError()) {
+        m_progressFailureShown = false;
+        return;
+    }
+    if (m_progressFailureShown)
+        return;
+    m_progressFailureShown = true;
+    app().message(QStringLiteral("This exam cannot be continued should the program stop before it ends: where it "
+                                 "stands could not be saved.\n\n%1")
+                      .arg(error.message()),
+                  QMessageBox::Ok, QMessageBox::Warning);
+}
+
+bool Form211::DrawRandomQuestions(int count)
 {
     const int exam = app().profile().examFor(app().state().ExamCode);
     store::DatabaseError failure;
     switch (store::draw(app().database(), exam, count, app().random(), &failure)) {
     case store::DrawOutcome::Drawn:
-        break;
+        return true;
     case store::DrawOutcome::Refused:
         app().message(QStringLiteral("Request is greated than the total number of records."), QMessageBox::Ok);
         break;
@@ -220,6 +332,7 @@ void Form211::DrawRandomQuestions(int count)
         app().reportDatabaseError(failure);
         break;
     }
+    return false;
 }
 
 void Form211::showQuestionNumber()
@@ -248,6 +361,7 @@ void Form211::step(int direction)
         return;
     // At either end the question and its number stay as they are.
     app().state().QuestionNumber += m_iis->step(direction);
+    app().session().question = app().state().QuestionNumber;
     showQuestionNumber();
     showExhibit();
 }
@@ -261,6 +375,9 @@ void Form211::cmdEndExam_Click()
     m_timer->stop();
     m_iis->moveFirst();
     m_iis->moveLast();
+    ExamSession &session = app().session();
+    if (session.isOpen() && session.endedBy.isEmpty())
+        session.endedBy = EndedByButton;
     show(names::Form3);
     app().windows().unload(name());
 }
@@ -278,10 +395,15 @@ void Form211::Timer1_Timer()
     SetExamMinutes(state, app().profile());
     const qint64 allowed = qint64(state.ExamMinutes) * 60;
     ++m_elapsedSeconds;
+    app().session().secondsUsed = m_elapsedSeconds;
     m_lblClock->setText(FormatClock(allowed - m_elapsedSeconds));
     announceTimeLeft(allowed - m_elapsedSeconds);
-    if (m_elapsedSeconds >= allowed)
+    if (m_elapsedSeconds >= allowed) {
+        if (app().session().isOpen())
+            app().session().endedBy = EndedByTime;
         cmdEndExam_Click();
+    } else if (m_elapsedSeconds % 15 == 0)
+        saveProgress();
 }
 
 void Form211::announceTimeLeft(qint64 remaining)

@@ -2,6 +2,8 @@
 
 #include "window.h"
 
+#include "progress.h"
+
 class Announcer;
 class DataView;
 class QCheckBox;
@@ -15,6 +17,12 @@ class ClickLabel;
 // Every tick goes to the response table the moment it is made, so End Exam and the
 // score sheet find every answer in the database. The instance lives for one exam: the
 // score sheet's Exit discards it, so the next exam starts with a new countdown.
+//
+// Where the exam stands (the program's ExamSession) is kept in the database as well:
+// written after the draw, with every tick and every 15 seconds of countdown. An exam the
+// program did not live to end is continued from it: when the main window has put such a
+// session in place, the load step restores its draw, question and countdown instead of
+// drawing anew. Before a new draw, ticks left in the exam's table are cleared.
 class Form211 : public Window
 {
     Q_OBJECT
@@ -38,7 +46,8 @@ public:
     // Empties tblRandom and refills it with `count` IDs drawn from the response table of
     // the exam in ExamCode (the demo edition: always exam 1). A table with fewer rows is
     // refused with a message box and leaves tblRandom empty.
-    void DrawRandomQuestions(int count);
+    // True when drawn.
+    bool DrawRandomQuestions(int count);
 
     // The close box ends the exam.
     void closeBox() override;
@@ -56,6 +65,15 @@ protected:
     void openViews() override;
 
 private:
+    // Ticks and a session left in the exam's table from before, cleared before the draw.
+    void clearLeftovers(int exam);
+    // After the draw: the session of this exam, stored.
+    void openSession(int exam);
+    // The load step of a continued exam: its draw, countdown and question restored.
+    void resumeStep(int exam);
+    store::SessionProgress progress() const;
+    // Every 15 s of countdown; a failure is said once.
+    void saveProgress();
     void showQuestionNumber();
     void showExhibit();
     // Previous (-1) or Next (+1): QuestionNumber follows the question shown.
@@ -65,6 +83,8 @@ private:
     // Instance fields: they outlive an unload.
     QString m_examLoad;
     qint64 m_elapsedSeconds = 0;
+    int m_resumeAt = 0;  // the question a continued exam opens at
+    bool m_progressFailureShown = false;
     Announcer *m_announcer;
 
     // Controls, while loaded.

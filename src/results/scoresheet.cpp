@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "names.h"
+#include "progress.h"
 #include "score.h"
 #include "steps.h"
 
@@ -118,6 +119,36 @@ void Form3::initialize()
     ShowExamTitleAndPassScore();
     labelNamed("Label1")->setText(counted ? ScoreMessage(m_score, m_passScore, examCode)
                                           : QStringLiteral("Score not available"));
+    if (counted)
+        recordAttempt(profile.examFor(examCode));
+}
+
+void Form3::recordAttempt(int exam)
+{
+    ExamSession &session = app().session();
+    // No draw, no exam to remember; and a sheet created again records nothing new.
+    if (!session.isOpen() || session.exam != exam || session.scored)
+        return;
+    const EditionProfile &profile = app().profile();
+    store::AttemptRecord record;
+    record.session = session;
+    record.edition = profile.isDemo() ? QStringLiteral("demo") : QStringLiteral("full");
+    record.endedUtc = app().now().toUTC();
+    record.endedBy = session.endedBy.isEmpty() ? EndedByButton : session.endedBy;
+    record.questions = m_examLength;
+    record.wrong = m_wrong;
+    record.score = m_score;
+    record.passed = Passes(m_score, m_passScore);
+    qint64 id = 0;
+    bool recorded = false;
+    if (const store::DatabaseError error = store::recordAttempt(app().database(), record, &id, &recorded);
+        error.isError()) {
+        app().message(QStringLiteral("This attempt was not saved: the history will not show it.\n\n%1")
+                          .arg(error.message()),
+                      QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    session.scored = true;
 }
 
 void Form3::ShowExamTitleAndPassScore()
@@ -153,11 +184,11 @@ void Form3::CmdExit_Click()
     Application &app = this->app();
     ProgramState &state = app.state();
     if (isExam(state.ExamCode)) {
-        const store::DatabaseError error =
-            store::resetChoices(app.database(), app.profile().examFor(state.ExamCode));
+        // The choices and the exam's session go together.
+        const store::DatabaseError error = store::closeExam(app.database(), app.profile().examFor(state.ExamCode));
         if (error.isError()) {
-            app.message(QStringLiteral("Your answers were not cleared: the next exam of this number will show "
-                                       "them ticked.\n\n%1")
+            app.message(QStringLiteral("Your answers were not cleared: the next exam of this number clears them "
+                                       "before its questions are drawn.\n\n%1")
                             .arg(error.message()),
                         QMessageBox::Ok, QMessageBox::Warning);
         }
@@ -166,6 +197,7 @@ void Form3::CmdExit_Click()
     state.QuestionNumber = 0;
     state.WrongAnswerCode = 0;
     state.ExamCode = 0;
+    app.session() = {};
     Windows &windows = app.windows();
     windows.discard(names::Form211);
     windows.hide(name());

@@ -5,9 +5,10 @@
 class QLabel;
 
 // The score sheet. Its initialize step loads it and computes the score at once from the
-// response table of the exam just taken; the values stay until Exit discards the
-// window, also while View Answers hides it. Exit clears the exam's choices in the
-// database, resets the program-wide values and goes back to the main window.
+// response table of the exam just taken, and records the attempt in the history; the
+// values stay until Exit discards the window, also while View Answers hides it. Exit
+// clears the exam's choices and its session in the database, resets the program-wide
+// values and goes back to the main window.
 class Form3 : public Window
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ protected:
 
 private:
     QLabel *labelNamed(const char *name) const;
+    // The exam just scored joins the history, once; a message says so when it cannot.
+    void recordAttempt(int exam);
 
     int m_examLength = 0;
     int m_passScore = 0;

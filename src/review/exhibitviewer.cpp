@@ -113,12 +113,19 @@ void Form2C::Command1_Click()
 
 bool Form2C::showCaller(const QString &window)
 {
+    if (window.isEmpty())
+        return false;
     show(window);
     return app().windows().isVisible(window);
 }
 
 QString Form2C::examWindow() const
 {
+    // No exam window at all: the exam has not started. ExamCode names one only because it
+    // was chosen from the main window while this viewer, opened elsewhere, stayed open; a
+    // score sheet now would score an exam nobody took.
+    if (!app().windows().instance(names::Form211))
+        return QString();
     // The countdown ended the exam while the viewer was open: the exam window is gone and
     // the score sheet stands for it; loading the exam window again would start a new exam.
     if (!app().windows().isLoaded(names::Form211))

@@ -14,6 +14,11 @@
 // the desktop (message boxes and the name prompt, the random generator, the clock, the
 // printer, the launcher and the key store). Tests build it with fakes in those seams.
 //
+// Beside the program-wide values, the Application holds the exam in progress
+// (ExamSession): the exam window opens it after its draw and keeps it, the store mirrors it
+// in the database so that an interrupted exam can be continued, and the score sheet records
+// the finished attempt from it.
+//
 // The question database is an SQLite file in the folder the program starts in, resolved
 // once at start-up and handed to the Application. Only the store (src/store) runs SQL: a
 // window's data views (DataView) bind its controls to rows of the store's statements,
@@ -21,6 +26,7 @@
 // opens the file for that step only and returns its error for the window to show.
 
 #include "seams.h"
+#include "session.h"
 #include "state.h"
 #include "windows.h"
 
@@ -61,6 +67,8 @@ public:
 
     const EditionProfile &profile() const { return m_profile; }
     ProgramState &state() { return m_state; }
+    // The exam in progress, from its draw until the score sheet's Exit; none otherwise.
+    ExamSession &session() { return m_session; }
     // The edition's database file in the database folder.
     const store::Location &database() const { return m_database; }
     const QString &databaseFolder() const { return m_database.folder; }
@@ -92,6 +100,7 @@ private:
     const EditionProfile &m_profile;
     const store::Location m_database;
     ProgramState m_state;
+    ExamSession m_session;
     Seams m_seams;
     std::unique_ptr<Windows> m_windows;
 };

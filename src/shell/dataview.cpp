@@ -79,8 +79,7 @@ public:
         if (role != Qt::EditRole || !index.isValid() || choice == m_choices.constEnd())
             return false;
         const bool checked = value.toBool();
-        if (!store::writeChoice(m_db, choice->exam, choice->choice, this->value(index.row(), choice->keyField),
-                                checked, &m_writeError))
+        if (!write(*choice, this->value(index.row(), choice->keyField), checked))
             return false;
         // One row changed, to the value written: the field's check constraint admits no
         // other. Running the whole statement again to read it back would cost a fetch of
@@ -93,6 +92,19 @@ public:
     QVariant value(int row, const QString &name) const { return data(index(row, record().indexOf(name))); }
 
 private:
+    // The tick, and with it where the exam stands when the view's window keeps that.
+    bool write(const Choice &choice, const QVariant &id, bool checked)
+    {
+        const auto *view = qobject_cast<const DataView *>(QObject::parent());
+        const store::SessionProgress progress =
+            view && view->sessionProgress() ? view->sessionProgress()() : store::SessionProgress();
+        if (progress.exam == 0)
+            return store::writeChoice(m_db, choice.exam, choice.choice, id, checked, &m_writeError);
+        bool progressSaved = false;
+        return store::writeChoiceAndProgress(m_db, choice.exam, choice.choice, id, checked, progress, &m_writeError,
+                                             &progressSaved);
+    }
+
     static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
 
     QSqlDatabase m_db;

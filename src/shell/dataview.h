@@ -9,6 +9,9 @@
 #include <QVariant>
 
 #include <utility>
+#include <functional>
+
+#include "progress.h"
 
 class QCheckBox;
 class QDataWidgetMapper;
@@ -61,6 +64,11 @@ public:
     // The field of the current row; null without one.
     QVariant field(const QString &name) const;
 
+    // Where the exam stands, asked at every tick: a tick then also saves it, in the same
+    // transaction. An exam of 0 saves nothing beside the tick.
+    void setSessionProgress(std::function<store::SessionProgress()> progress) { m_sessionProgress = std::move(progress); }
+    const std::function<store::SessionProgress()> &sessionProgress() const { return m_sessionProgress; }
+
 private:
     struct Binding
     {
@@ -99,4 +107,5 @@ private:
     QList<Binding> m_bindings;
     int m_row = -1;
     bool m_filling = false;
+    std::function<store::SessionProgress()> m_sessionProgress;
 };

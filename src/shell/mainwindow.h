@@ -6,7 +6,8 @@ class QAction;
 class QMainWindow;
 
 // The main window: maximized, a menu bar with the Exam, Review and Help menus, and
-// nothing else. Its menu items start everything the program does.
+// nothing else. Its menu items start everything the program does. A Progress menu
+// between Review and Help opens the history of finished exams.
 class Form1 : public Window
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     void mnuExamsub_Click(int exam);
     void mnuFileSubExit_Click();
     void menuFileSubExam_Click(int review);
+    void mnuProgressHistory_Click();
 
 protected:
     QWidget *createForm() override;
@@ -31,5 +33,8 @@ private:
     // window can be back on screen then (a help page's Return), and choosing another exam
     // or a review would change ExamCode under the exam.
     bool examInProgress();
+    // An exam of this number that the program did not live to end: asked first, and on
+    // Yes continued straight in the exam window. False when the start sequence is to run.
+    bool continueInterrupted(int examCode);
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
 };

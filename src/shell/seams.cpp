@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QPainter>
@@ -97,5 +98,53 @@ bool DesktopLauncher::startProgram(const QString &program, const QStringList &ar
         return true;
     if (error)
         *error = QStringLiteral("%1 could not be started.").arg(QFileInfo(program).fileName());
+    return false;
+}
+
+QString QtDialogs::saveFileName(const QString &title, const QString &suggested, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggested, filter);
+}
+
+ReportOutcome paintReport(QPagedPaintDevice &device, const ReportPage &drawPage)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return ReportOutcome::NotStarted;
+    // The painter's origin is the top-left corner of the printable area.
+    const QRectF page(0, 0, device.width(), device.height());
+    for (int index = 0;; ++index) {
+        painter.save();
+        const bool more = drawPage(painter, page, index);
+        painter.restore();
+        if (!more)
+            break;
+        if (!device.newPage()) {
+            painter.end();
+            return ReportOutcome::NotFinished;
+        }
+    }
+    return painter.end() ? ReportOutcome::Done : ReportOutcome::NotFinished;
+}
+
+bool DefaultPrinter::printReport(const QString &title, const ReportPage &drawPage, QString *error)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        *error = QStringLiteral("No printer is installed.");
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(title);
+    switch (paintReport(printer, drawPage)) {
+    case ReportOutcome::Done:
+        return true;
+    case ReportOutcome::NotStarted:
+        *error = QStringLiteral("The printer \"%1\" could not be started.").arg(info.printerName());
+        return false;
+    case ReportOutcome::NotFinished:
+        break;
+    }
+    *error = QStringLiteral("The pages could not be sent to the printer \"%1\".").arg(info.printerName());
     return false;
 }

@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QPainter;
+class QRectF;
 class QWidget;
 
 // The points where the program meets the user's desktop. Production uses Qt's own
@@ -24,7 +27,15 @@ public:
                                                 QMessageBox::Icon icon) = 0;
     // A modal text prompt: the text on OK, an empty text on Cancel or close.
     virtual QString prompt(const QString &message, const QString &title, const QString &defaultText) = 0;
+    // A modal prompt for a file to save to, starting at `suggested`, offering the files of
+    // `filter` ("PDF files (*.pdf)"): the path chosen, or an empty text on Cancel.
+    virtual QString saveFileName(const QString &title, const QString &suggested, const QString &filter) = 0;
 };
+
+// Draws page `index` (from 0) of a report onto `painter`, inside `page`: the printable
+// area in the device's own pixels, so that text and lines are drawn at the device's
+// resolution. Returns true while another page follows.
+using ReportPage = std::function<bool(QPainter &painter, const QRectF &page, int index)>;
 
 class Printer
 {
@@ -32,6 +43,9 @@ public:
     virtual ~Printer() = default;
     // Prints the window's image on one page. On failure returns false and says why.
     virtual bool print(QWidget *window, QString *error) = 0;
+    // Prints a report drawn page by page, under the document name `title`. On failure
+    // returns false and says why.
+    virtual bool printReport(const QString &title, const ReportPage &drawPage, QString *error) = 0;
 };
 
 class Launcher
@@ -63,6 +77,11 @@ public:
 // corner, as large as the page allows with the aspect kept.
 void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page);
 
+// Paints every page of a report onto `device` (a printer or a PDF file), each in the
+// device's printable area.
+enum class ReportOutcome { Done, NotStarted, NotFinished };
+ReportOutcome paintReport(QPagedPaintDevice &device, const ReportPage &drawPage);
+
 // Production seams.
 class QtDialogs : public Dialogs
 {
@@ -70,12 +89,14 @@ public:
     QMessageBox::StandardButton message(const QString &text, const QString &title,
                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
     QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
+    QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 };
 
 class DefaultPrinter : public Printer
 {
 public:
     bool print(QWidget *window, QString *error) override;
+    bool printReport(const QString &title, const ReportPage &drawPage, QString *error) override;
 };
 
 class DesktopLauncher : public Launcher

@@ -5,6 +5,7 @@
 #include "ui.h"
 
 #include <QPainter>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +34,12 @@ QString FakeDialogs::prompt(const QString &message, const QString &title, const 
     return answer.isNull() ? QStringLiteral("") : answer;
 }
 
+QString FakeDialogs::saveFileName(const QString &title, const QString &, const QString &)
+{
+    saveTitles.append(title);
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 QStringList FakeDialogs::texts() const
 {
     QStringList result;
@@ -55,6 +62,54 @@ bool FakePrinter::print(QWidget *window, QString *error)
         QPainter painter(&writer);
         renderOnPage(window, painter, QRectF(QPointF(0, 0), QSizeF(writer.width(), writer.height())));
     }
+    return true;
+}
+
+bool FakePrinter::printReport(const QString &title, const ReportPage &drawPage, QString *error)
+{
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    if (passOn && !passOn->printReport(title, drawPage, error))
+        return false;
+    reports.append(title);
+    int pages = 0;
+    if (!pdfPath.isEmpty()) {
+        QPdfWriter writer(pdfPath);
+        writer.setResolution(reportDpi);
+        if (paintReport(writer, [&](QPainter &painter, const QRectF &page, int index) {
+                ++pages;
+                return drawPage(painter, page, index);
+            }) != ReportOutcome::Done) {
+            *error = QStringLiteral("cannot write %1").arg(pdfPath);
+            return false;
+        }
+    } else {
+        // A4 at the resolution asked, margins of 10 mm, as a printer's page would be.
+        const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                 QPageLayout::Millimeter);
+        const QRect full = layout.fullRectPixels(reportDpi);
+        const QRect paint = layout.paintRectPixels(reportDpi);
+        QImage image(full.size(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(reportDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(reportDpi / 0.0254));
+        for (bool more = true; more; ++pages) {
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(paint.topLeft());
+            more = drawPage(painter, QRectF(QPointF(0, 0), QSizeF(paint.size())), pages);
+            painter.end();
+            if (pages < keptPages)
+                reportPages.append(image.copy());
+            // A report that never ends would be a fault of its own.
+            if (pages > 10000) {
+                *error = QStringLiteral("the report does not end");
+                return false;
+            }
+        }
+    }
+    reportPageCounts.append(pages);
     return true;
 }
 

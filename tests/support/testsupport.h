@@ -11,6 +11,7 @@
 #include "window.h"
 
 #include <QDir>
+#include <QImage>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -46,12 +47,16 @@ public:
     // the prompt is answered with OK on its default text.
     QList<QMessageBox::StandardButton> answers;
     QList<QString> promptAnswers;  // a null QString answers Cancel
+    // The save-file prompts asked, and their answers in order; once used up, Cancel.
+    QStringList saveTitles;
+    QStringList saveAnswers;
     // Runs inside a message box, while it is open (after it was recorded).
     std::function<void(const Message &)> onMessage;
 
     QMessageBox::StandardButton message(const QString &text, const QString &title,
                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
     QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
+    QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 
     QStringList texts() const;
 };
@@ -68,6 +73,17 @@ public:
     std::unique_ptr<Printer> passOn;
 
     bool print(QWidget *window, QString *error) override;
+
+    // Reports: their titles and page counts; each page is drawn on an A4 image at
+    // `reportDpi`, the first `keptPages` of them kept. With `pdfPath` set, the report goes
+    // into that PDF file instead.
+    QStringList reports;
+    QList<int> reportPageCounts;
+    QList<QImage> reportPages;
+    int reportDpi = 150;
+    int keptPages = 3;
+
+    bool printReport(const QString &title, const ReportPage &drawPage, QString *error) override;
 };
 
 class FakeLauncher : public Launcher

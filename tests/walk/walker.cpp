@@ -38,6 +38,10 @@ const char *const failureTexts[] = {
     "were not cleared",       // Exit's reset
     "cannot be shown",        // an exhibit
     "greated than the total", // the draw
+    "was not saved",          // an attempt
+    "could not be saved",     // where an exam stands
+    "could not be cleared",   // answers left from before a draw
+    "left from an earlier",   // ticks no session owns: every step that ticks keeps a session
 };
 
 const QString quitQuestion = QStringLiteral("Do you really want to Quit?");
@@ -493,6 +497,16 @@ QList<Walker::Action> Walker::actions(Kind kind)
             }
         }
         break;
+    case Kind::Kill:
+        // The program killed at any moment and started again on the same files, as after
+        // a crash or a power cut: no step of any window runs.
+        list.append({QString(), [this]() -> QString {
+                         m_killed = true;
+                         ++m_kills;
+                         startProgram();
+                         return QStringLiteral("kill and start again (%1)").arg(m_kills);
+                     }});
+        break;
     case Kind::KindCount:
         break;
     }
@@ -510,13 +524,15 @@ bool Walker::step(int number, QString *failure)
     m_step = number;
     m_asked.clear();
     m_exitRun = false;
-    FakeDialogs &dialogs = m_app->dialogs();
-    const qsizetype promptsBefore = dialogs.prompts.size();
+    m_killed = false;
+    m_sessionsBefore = m_sessions;
+    m_scoreSheetBefore = m_app->app().windows().instance(names::Form3) != nullptr;
+    const qsizetype promptsBefore = m_app->dialogs().prompts.size();
     const QString name = randomName();
-    dialogs.promptAnswers = {name};
+    m_app->dialogs().promptAnswers = {name};
 
     // How often each kind of action is picked, among the kinds the windows offer now.
-    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10};
+    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10, 2};
     QList<Action> offered[int(Kind::KindCount)];
     int total = 0;
     for (int k = 0; k < int(Kind::KindCount); ++k) {
@@ -540,7 +556,9 @@ bool Walker::step(int number, QString *failure)
 
     const QString what = action.run();
     log(QStringLiteral("#%1 %2").arg(number).arg(what));
-    if (dialogs.prompts.size() > promptsBefore)
+    // A kill leaves a new program with dialogs of its own.
+    FakeDialogs &dialogs = m_app->dialogs();
+    if (!m_killed && dialogs.prompts.size() > promptsBefore)
         log(QStringLiteral("    name prompt answered %1").arg(name.isNull() ? QStringLiteral("Cancel")
                                                                             : QLatin1Char('"') + name + QLatin1Char('"')));
     for (const Asked &asked : std::as_const(m_asked))
@@ -593,7 +611,152 @@ bool Walker::check(QString *failure)
         m_modelChanged = true;
         log(QStringLiteral("    Exit clears exam%1").arg(m_profile.examFor(m_exitExamCode)));
     }
-    return checkDatabase(failure) && checkWindows(failure);
+    // checkWindows() takes the Exit as seen.
+    const int exited = m_exitRun && isExam(m_exitExamCode) ? m_profile.examFor(m_exitExamCode) : 0;
+    return followExamStart(failure) && checkDatabase(failure) && checkWindows(failure)
+        && checkProgress(failure, exited);
+}
+
+bool Walker::followExamStart(QString *failure)
+{
+    static const QRegularExpression interrupted(
+        QStringLiteral("^Exam #(\\d) was interrupted after (\\d+) of (\\d+) questions were answered\\. Continue it\\?$"));
+    Application &app = m_app->app();
+    bool continued = false;
+    for (const Asked &asked : std::as_const(m_asked)) {
+        if (asked.text == QStringLiteral("Clear the history of every exam? The %1 attempts recorded so far cannot be "
+                                          "brought back.")
+                              .arg(m_attempts)
+            && asked.answer == QMessageBox::Yes) {
+            log(QStringLiteral("    history cleared"));
+            m_attempts = 0;
+            m_modelChanged = true;
+            continue;
+        }
+        const auto match = interrupted.match(asked.text);
+        if (!match.hasMatch())
+            continue;
+        const int exam = m_profile.examFor(match.captured(1).toInt());
+        const Session session = m_sessionsBefore.value(exam);
+        if (!m_sessionsBefore.contains(exam) || session.scored)
+            return fail(failure, QStringLiteral("asked to continue exam %1, which has no session to continue").arg(exam));
+        int answered = 0;
+        for (qint64 id : session.order) {
+            const Choices c = m_expected[exam].value(id);
+            answered += c[0] || c[1] || c[2] || c[3] ? 1 : 0;
+        }
+        if (match.captured(2).toInt() != answered || match.captured(3).toInt() != session.order.size())
+            return fail(failure, QStringLiteral("\"%1\": the walk answered %2 of %3").arg(asked.text).arg(answered)
+                                     .arg(session.order.size()));
+        if (asked.answer == QMessageBox::Yes) {
+            continued = true;
+            // Straight into the exam, where it stood when the session was last saved.
+            auto *exam211 = app.windows().find<Form211>(names::Form211);
+            if (!exam211 || !exam211->isVisible())
+                return fail(failure, QStringLiteral("Yes to continue did not show the exam window"));
+            if (exam211->elapsedSeconds() != session.seconds)
+                return fail(failure, QStringLiteral("the exam continued at %1 s, its session says %2 s")
+                                         .arg(exam211->elapsedSeconds())
+                                         .arg(session.seconds));
+            if (app.state().QuestionNumber != qBound(1, session.question, int(session.order.size())))
+                return fail(failure, QStringLiteral("the exam continued at question %1, its session says %2")
+                                         .arg(app.state().QuestionNumber)
+                                         .arg(session.question));
+            if (app.state().CandidateName != session.candidate)
+                return fail(failure, QStringLiteral("the exam continued for \"%1\", its session names \"%2\"")
+                                         .arg(app.state().CandidateName, session.candidate));
+            log(QStringLiteral("    exam%1 continued at question %2, %3 s").arg(exam).arg(session.question)
+                    .arg(session.seconds));
+        } else {
+            for (Choices &choices : m_expected[exam])
+                choices = {0, 0, 0, 0};
+            m_modelChanged = true;
+            log(QStringLiteral("    exam%1 not continued: its answers cleared").arg(exam));
+        }
+    }
+
+    // A new exam window that does not continue one starts with no tick at all.
+    Window *examWindow = app.windows().instance(names::Form211);
+    QWidget *examForm = examWindow ? examWindow->form() : nullptr;
+    if (examForm && examForm != m_examForm && !continued) {
+        const int exam = m_profile.examFor(app.state().ExamCode);
+        for (Choices &choices : m_expected[exam])
+            choices = {0, 0, 0, 0};
+        m_modelChanged = true;
+    }
+    // A new score sheet records its exam once. A sheet with no exam behind it (the exhibit
+    // viewer's Return while ExamCode names an exam not started) records nothing.
+    if (!m_scoreSheetBefore && app.windows().instance(names::Form3) && app.windows().instance(names::Form211)
+        && isExam(app.state().ExamCode)) {
+        ++m_attempts;
+        m_modelChanged = true;
+    }
+    return true;
+}
+
+bool Walker::readSessions(QString *failure)
+{
+    m_sessions.clear();
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tblSession'")) || !query.next())
+        return fail(failure, query.lastError().text());
+    if (query.value(0).toInt() == 0)
+        return true;
+    if (!query.exec(QStringLiteral("SELECT exam, candidate, seconds_used, question, question_order, scored"
+                                   " FROM tblSession")))
+        return fail(failure, query.lastError().text());
+    while (query.next()) {
+        Session session;
+        session.candidate = query.value(1).toString();
+        session.seconds = query.value(2).toLongLong();
+        session.question = query.value(3).toInt();
+        for (const QString &id : query.value(4).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            session.order.append(id.toLongLong());
+        session.scored = query.value(5).toInt() != 0;
+        m_sessions.insert(query.value(0).toInt(), session);
+    }
+    return true;
+}
+
+bool Walker::checkProgress(QString *failure, int exited)
+{
+    Application &app = m_app->app();
+    Windows &windows = app.windows();
+    // An exam on screen has its session, with its draw, its candidate and its time, saved
+    // at most 15 s ago.
+    if (auto *exam = windows.find<Form211>(names::Form211); exam && exam->isLoaded() && !m_drawn.isEmpty()) {
+        const Session session = m_sessions.value(m_examOfForm);
+        if (!m_sessions.contains(m_examOfForm) || session.scored)
+            return fail(failure, QStringLiteral("exam%1 runs without a session").arg(m_examOfForm));
+        if (session.order != m_drawn)
+            return fail(failure, QStringLiteral("the session of exam%1 holds another order than the draw").arg(m_examOfForm));
+        if (session.candidate != app.state().CandidateName)
+            return fail(failure, QStringLiteral("the session of exam%1 names \"%2\", the exam \"%3\"")
+                                     .arg(m_examOfForm)
+                                     .arg(session.candidate, app.state().CandidateName));
+        const qint64 behind = exam->elapsedSeconds() - session.seconds;
+        if (behind < 0 || behind >= 15)
+            return fail(failure, QStringLiteral("the session of exam%1 is %2 s behind its countdown")
+                                     .arg(m_examOfForm)
+                                     .arg(behind));
+    }
+    // A score sheet's exam is scored.
+    if (windows.instance(names::Form3) && windows.instance(names::Form211) && isExam(app.state().ExamCode)) {
+        const int exam = m_profile.examFor(app.state().ExamCode);
+        if (!m_sessions.value(exam).scored)
+            return fail(failure, QStringLiteral("the score sheet of exam%1 left its session unscored").arg(exam));
+    }
+    // After Exit the exam has no session.
+    if (exited && m_sessions.contains(exited))
+        return fail(failure, QStringLiteral("Exit left the session of exam%1").arg(exited));
+
+    QSqlQuery query(m_db);
+    int attempts = 0;
+    if (query.exec(QStringLiteral("SELECT count(*) FROM tblAttempt")) && query.next())
+        attempts = query.value(0).toInt();
+    if (attempts != m_attempts)
+        return fail(failure, QStringLiteral("the history holds %1 attempts, the walk finished %2").arg(attempts).arg(m_attempts));
+    return true;
 }
 
 bool Walker::checkDatabase(QString *failure)
@@ -657,6 +820,9 @@ bool Walker::checkDatabase(QString *failure)
         return fail(failure, query.lastError().text());
     while (query.next())
         m_drawn.append(query.value(0).toLongLong());
+    query.finish();
+    if (!readSessions(failure))
+        return false;
     m_checkedVersion = version;
     m_modelChanged = false;
     return true;

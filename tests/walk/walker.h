@@ -46,7 +46,17 @@ private:
         QString what;
         std::function<QString()> run;
     };
-    enum class Kind { Menu, Button, Check, ClickLabel, Point, Key, CloseBox, Ticks, KindCount };
+    enum class Kind { Menu, Button, Check, ClickLabel, Point, Key, CloseBox, Ticks, Kill, KindCount };
+
+    // A row of tblSession, as the last full check read it.
+    struct Session
+    {
+        QString candidate;
+        qint64 seconds = 0;
+        int question = 0;
+        QList<qint64> order;
+        bool scored = false;
+    };
 
     void startProgram();
     void readModel();
@@ -62,6 +72,13 @@ private:
     bool check(QString *failure);
     bool checkDatabase(QString *failure);
     bool checkWindows(QString *failure);
+    // The exam's session and the history against what the walk did; `exited`: the exam
+    // whose score sheet this step left by Exit, or 0.
+    bool checkProgress(QString *failure, int exited);
+    // What a choice of an exam found and did: the question to continue an interrupted
+    // exam, its answer, and a new exam's start with none of the ticks it did not make.
+    bool followExamStart(QString *failure);
+    bool readSessions(QString *failure);
     bool fail(QString *failure, const QString &why);
 
     void log(const QString &line);
@@ -93,8 +110,16 @@ private:
     QPointer<QWidget> m_examForm;
     int m_examOfForm = 0;
 
+    // The sessions and the number of attempts the file must hold.
+    QHash<int, Session> m_sessions;
+    QHash<int, Session> m_sessionsBefore;  // as the step found them
+    int m_attempts = 0;
+    bool m_scoreSheetBefore = false;        // a score sheet was there before the step
+    int m_kills = 0;
+
     // Set by an action, checked after it.
     bool m_exitRun = false;
+    bool m_killed = false;
     int m_exitExamCode = 0;
     struct Asked
     {
