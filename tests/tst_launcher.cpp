@@ -1,5 +1,8 @@
 #include "userfolder.h"
 
+#include "progress.h"
+#include "testdatabase.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -148,6 +151,7 @@ private Q_SLOTS:
     void candidatesFileIsNeverOverwritten_data();
     void candidatesFileIsNeverOverwritten();
     void newBankKeepsTheOldFileUnderADatedName();
+    void newBankTakesOverTheHistory();
     void unusableFolderIsNamed_data();
     void unusableFolderIsNamed();
     void fullDiskLeavesNothingHalfCopied_data();
@@ -237,8 +241,11 @@ void TestLauncher::newBankKeepsTheOldFileUnderADatedName()
     QStringList notices;
     QVERIFY2(f.prepare(&error, &notices), qPrintable(error));
     const QString kept = QStringLiteral("qeln09-2026-12-13.mdb");
-    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices.size(), 2);
     QVERIFY2(notices.first().contains(f.user(kept)), qPrintable(notices.first()));
+    // Neither file is a database here, so no history moves; the notice says where it stays.
+    QVERIFY2(notices.at(1).contains(QStringLiteral("could not be carried")) && notices.at(1).contains(f.user(kept)),
+             qPrintable(notices.at(1)));
     QCOMPARE(contents(f.user(bank)), contents(f.shippedFile(bank)));
     QCOMPARE(contents(f.user(kept)), QByteArray("answers in bank one"));
     QCOMPARE(contents(f.user(kept + QStringLiteral("-journal"))), QByteArray("journal of bank one"));
@@ -258,6 +265,64 @@ void TestLauncher::newBankKeepsTheOldFileUnderADatedName()
     QCOMPARE(contents(f.user(kept)), QByteArray("answers in bank one"));
     QCOMPARE(contents(f.user(QStringLiteral("qeln09-2026-12-13-2.mdb"))), QByteArray("answers in bank two"));
     QCOMPARE(contents(f.user(bank)), contents(f.shippedFile(bank)));
+}
+
+void TestLauncher::newBankTakesOverTheHistory()
+{
+    // Real banks: the candidate's with two finished exams, the newer one with none.
+    const auto shipDatabase = [](Fixture &f, TestDatabase &database) {
+        QDir(f.shipped).removeRecursively();
+        QVERIFY(QDir().mkpath(f.shipped));
+        database.db().close();
+        QVERIFY(QFile::copy(database.path(), f.shippedFile(bank)));
+        database.db().open();
+    };
+    Fixture f;
+    TestDatabase one;
+    one.addQuestions(1, 2);
+    shipDatabase(f, one);
+    QVERIFY(f.prepare());
+    {
+        TestDatabase mine(bank);
+        mine.db().close();
+        QVERIFY(QFile::remove(mine.path()));
+        QVERIFY(QFile::copy(f.user(bank), mine.path()));
+        mine.db().open();
+        QString reason;
+        QVERIFY2(store::createProgressTables(mine.db(), &reason), qPrintable(reason));
+        for (int day = 1; day <= 2; ++day) {
+            mine.exec(QStringLiteral("INSERT INTO tblAttempt (exam, edition, candidate, started_utc, ended_utc, ended_by,"
+                                     " seconds_used, questions, wrong, score, passed) VALUES (1, 'full', 'Ann',"
+                                     " '2026-12-0%1T10:00:00Z', '2026-12-0%1T11:00:00Z', 'end', 3600, 2, %2, %3, 1)")
+                         .arg(day)
+                         .arg(day - 1)
+                         .arg(day == 1 ? 1000 : 500));
+        }
+        mine.exec(QStringLiteral("INSERT INTO tblAttemptItem (attempt, seq, question, chosen, correct, objective)"
+                                 " SELECT id, 1, 1, 1, 1, '1.1' FROM tblAttempt"));
+        mine.db().close();
+        QVERIFY(QFile::remove(f.user(bank)));
+        QVERIFY(QFile::copy(mine.path(), f.user(bank)));
+    }
+
+    TestDatabase two;
+    two.addQuestions(1, 3);
+    shipDatabase(f, two);
+    QString error;
+    QStringList notices;
+    QVERIFY2(f.prepare(&error, &notices), qPrintable(error));
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(notices.at(1), QStringLiteral("Your history of 2 finished exams was carried into the new question bank."));
+
+    store::History history;
+    QVERIFY(!store::readHistory({f.home, bank}, &history).isError());
+    QCOMPARE(history.attempts.size(), 2);
+    QCOMPARE(history.attempts.at(0).score, 500);
+    QCOMPARE(history.attempts.at(1).score, 1000);
+    // The old file is kept whole beside the new one; the shipped file is only read.
+    QVERIFY(!store::readHistory({f.home, QStringLiteral("qeln09-2026-12-13.mdb")}, &history).isError());
+    QCOMPARE(history.attempts.size(), 2);
+    QCOMPARE(contents(f.shippedFile(bank)).size(), QFileInfo(two.path()).size());
 }
 
 void TestLauncher::unusableFolderIsNamed_data()
@@ -364,14 +429,15 @@ void TestLauncher::launchesAtTheSameTimeCopyOnce()
         launches.push_back(std::make_unique<QProcess>());
         launches.back()->start(QStringLiteral(VEXTOR_USERFOLDER_DRIVER), {f.shipped, bank, f.home});
     }
-    int notices = 0;
+    int launchesWithNews = 0;
     for (auto &launch : launches) {
         QVERIFY(launch->waitForFinished(30000));
         const QByteArray out = launch->readAllStandardOutput();
         QVERIFY2(launch->exitCode() == 0, out.constData());
-        notices += out.count("notice ");
+        if (out.contains("notice "))
+            ++launchesWithNews;
     }
-    QCOMPARE(notices, 1);
+    QCOMPARE(launchesWithNews, 1);
     QCOMPARE(contents(f.user(QStringLiteral("qeln09-2026-12-13.mdb"))), QByteArray("the candidate's answers"));
     QCOMPARE(contents(f.user(bank)), contents(f.shippedFile(bank)));
     QCOMPARE(f.entries(), sorted(readyFolder + QStringList{QStringLiteral("qeln09-2026-12-13.mdb")}));

@@ -1,5 +1,7 @@
 #include "userfolder.h"
 
+#include "progress.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -263,10 +265,7 @@ bool UserFolder::replaceDatabase(const QByteArray &shippedSum)
     QString reason;
     if (!writeCopy(QDir(m_shipped).filePath(m_databaseFile), part, &reason))
         return fail(QStringLiteral("The new question bank cannot be copied into the folder %1: %2.").arg(m_folder, reason));
-    if (!carryOver(current, part)) {
-        QFile::remove(part);
-        return false;
-    }
+    const QString carried = carryOver(current, part, kept);
     if (!renameOver(current, kept, &reason)) {
         QFile::remove(part);
         return fail(QStringLiteral("Your question bank %1 cannot be kept under the name %2: %3.")
@@ -286,19 +285,31 @@ bool UserFolder::replaceDatabase(const QByteArray &shippedSum)
     m_notices << QStringLiteral("The package brought a new question bank. Your previous file, with your answers, "
                                 "is kept as %1; the program now uses the new one.")
                      .arg(kept);
+    if (!carried.isEmpty())
+        m_notices << carried;
     return writeRecord(shippedSum);
 }
 
-bool UserFolder::carryOver(const QString &oldFile, const QString &newFile)
+QString UserFolder::carryOver(const QString &oldFile, const QString &newFile, const QString &kept)
 {
-    // The place where the candidate's own records move from the old file into the new one
-    // before it takes the old one's name: once the database keeps a history of attempts,
-    // they are copied here in one transaction, and a failure leaves both files as they
-    // were. Until then the old file holds nothing the new one takes over; it stays beside
-    // it under its dated name.
-    Q_UNUSED(oldFile);
-    Q_UNUSED(newFile);
-    return true;
+    // The candidate's history of attempts moves into the new file before it takes the old
+    // one's name. The new bank goes in even when that fails: the old file, history and
+    // all, stays beside it under its dated name, so nothing is lost and the program starts.
+    const QFileInfo from(oldFile);
+    const QFileInfo to(newFile);
+    int copied = 0;
+    const store::DatabaseError error = store::carryOverAttempts({from.absolutePath(), from.fileName()},
+                                                                {to.absolutePath(), to.fileName()}, &copied);
+    if (error.isError()) {
+        return QStringLiteral("Your history of finished exams could not be carried into the new question bank "
+                              "(%1). It stays in %2.")
+            .arg(error.reason, kept);
+    }
+    if (copied == 1)
+        return QStringLiteral("Your history of 1 finished exam was carried into the new question bank.");
+    if (copied > 1)
+        return QStringLiteral("Your history of %1 finished exams was carried into the new question bank.").arg(copied);
+    return {};
 }
 
 bool UserFolder::copyShippedExtras(bool replace)

@@ -14,7 +14,8 @@
 // launches from setting it up at the same time.
 //
 // Failures come back from prepare() as false, with a message naming the folder or file and
-// the system's reason; news the candidate should hear (a kept copy) as notices().
+// the system's reason; news the candidate should hear (a kept copy, a history carried
+// over or not) as notices().
 
 #include <QDate>
 #include <QString>
@@ -52,7 +53,8 @@ private:
     void removeLeftovers();
     bool copyDatabase(const QByteArray &shippedSum);
     bool replaceDatabase(const QByteArray &shippedSum);
-    bool carryOver(const QString &oldFile, const QString &newFile);
+    // Moves the history of attempts into the new file; what to tell the candidate, if anything.
+    QString carryOver(const QString &oldFile, const QString &newFile, const QString &kept);
     bool copyShippedExtras(bool replace);
     QString keptName() const;
     QByteArray recordedSum() const;
