@@ -366,6 +366,10 @@ Bank *historyBank(const QString &shipped, int attempts)
     const QString file = bank->profile.databaseFile;
     if (!QFile::copy(QDir(shipped).filePath(file), QDir(bank->folder).filePath(file)))
         fail(QStringLiteral("cannot copy %1").arg(file));
+    // The runs before may have finished exams in the copy it comes from.
+    const store::DatabaseError cleared = store::clearHistory({bank->folder, file});
+    if (cleared.isError())
+        fail(cleared.message());
     store::Connection connection(QStringLiteral("bench-history"), {bank->folder, file});
     if (!connection.isOpen())
         fail(connection.error().message());
@@ -440,7 +444,7 @@ void HistoryOpen(benchmark::State &bench, Bank *bank)
         watch.stop(bench);
         if (session.control<QAbstractItemView>(names::frmHistory, QStringLiteral("tblAttempts"))->model()->rowCount()
             != bank->questions)
-            fail(QStringLiteral("the history window lists another number of attempts"));
+            fail(QStringLiteral("the history window lists %1 attempts, not %2").arg(session.control<QAbstractItemView>(names::frmHistory, QStringLiteral("tblAttempts"))->model()->rowCount()).arg(bank->questions));
         session.windows().unload(names::frmHistory);
         settle();
     }
