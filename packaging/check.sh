@@ -169,6 +169,19 @@ for entry in "${editions[@]}"; do
     check "$name: starts again" start "$name"
     check "$name: the candidate's file was kept" test "$(first_tick "$folder/$db")" = 1
     check "$name: nothing was said about a new bank" test ! -s "$dir/err" -o -z "$(grep -i 'question bank' "$dir/err")"
+
+    # One finished exam in the candidate's history, for the upgrade to carry over.
+    sql "$folder/$db" "CREATE TABLE IF NOT EXISTS tblAttempt (id INTEGER PRIMARY KEY, exam INTEGER NOT NULL,
+        edition TEXT NOT NULL, candidate TEXT NOT NULL, started_utc TEXT NOT NULL, ended_utc TEXT NOT NULL,
+        ended_by TEXT NOT NULL, seconds_used INTEGER NOT NULL, questions INTEGER NOT NULL, wrong INTEGER NOT NULL,
+        score INTEGER NOT NULL, passed INTEGER NOT NULL);
+        INSERT INTO tblAttempt (exam, edition, candidate, started_utc, ended_utc, ended_by, seconds_used, questions,
+        wrong, score, passed) VALUES (1, '$edition', 'Check', '2026-01-01T10:00:00Z', '2026-01-01T11:00:00Z', 'end',
+        3600, 1, 0, 1000, 1);
+        CREATE TABLE IF NOT EXISTS tblAttemptItem (attempt INTEGER NOT NULL REFERENCES tblAttempt(id),
+        seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL, correct INTEGER NOT NULL,
+        objective TEXT, PRIMARY KEY (attempt, seq));
+        INSERT INTO tblAttemptItem SELECT id, 1, (SELECT MIN(ID) FROM exam1), 1, 1, NULL FROM tblAttempt"
 done
 
 # Upgrade packages: the same packages one version on, each with a changed question bank.
@@ -203,7 +216,10 @@ for entry in "${editions[@]}"; do
     check "$name: starts after the upgrade" start "$name"
     check "$name: says on standard error that the bank changed" grep -q "new question bank" "$dir/err"
     check "$name: the old file is kept under a dated name, tick and all" test "$(first_tick "$kept")" = 1
-    check "$name: the new bank is in use" cmp -s "$root/usr/share/vextor/$edition/$db" "$root$folder/$db"
+    check "$name: the new bank is in use" test "$(sql "$folder/$db" "SELECT count(*) FROM \"Test Information\" WHERE test_name LIKE '% (revised)'")" -gt 0
+    check "$name: the history came along" test "$(sql "$folder/$db" "SELECT count(*) FROM tblAttempt
+        JOIN tblAttemptItem ON attempt = id WHERE candidate = 'Check'")" = 1
+    check "$name: the installed files are as packaged" test -z "$(in_root dpkg --verify "$name")"
     check "$name: the new bank's file is intact" intact "$folder/$db"
 done
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,7 +153,7 @@ private Q_SLOTS:
     void candidatesFileIsNeverOverwritten_data();
     void candidatesFileIsNeverOverwritten();
     void newBankKeepsTheOldFileUnderADatedName();
-    void newBankTakesOverTheHistory();
+    void newBankTakesOverTheHistoryOnceNoExamIsUnderWay();
     void unusableFolderIsNamed_data();
     void unusableFolderIsNamed();
     void fullDiskLeavesNothingHalfCopied_data();
@@ -267,7 +269,7 @@ void TestLauncher::newBankKeepsTheOldFileUnderADatedName()
     QCOMPARE(contents(f.user(bank)), contents(f.shippedFile(bank)));
 }
 
-void TestLauncher::newBankTakesOverTheHistory()
+void TestLauncher::newBankTakesOverTheHistoryOnceNoExamIsUnderWay()
 {
     // Real banks: the candidate's with two finished exams, the newer one with none.
     const auto shipDatabase = [](Fixture &f, TestDatabase &database) {
@@ -300,6 +302,9 @@ void TestLauncher::newBankTakesOverTheHistory()
         }
         mine.exec(QStringLiteral("INSERT INTO tblAttemptItem (attempt, seq, question, chosen, correct, objective)"
                                  " SELECT id, 1, 1, 1, 1, '1.1' FROM tblAttempt"));
+        // And a third exam under way when the new bank comes.
+        mine.exec(QStringLiteral("INSERT INTO tblSession (exam, candidate, started_utc, seconds_used, question,"
+                                 " question_order, scored) VALUES (1, 'Ann', '2026-12-03T10:00:00Z', 60, 1, '2,1', 0)"));
         mine.db().close();
         QVERIFY(QFile::remove(f.user(bank)));
         QVERIFY(QFile::copy(mine.path(), f.user(bank)));
@@ -310,6 +315,22 @@ void TestLauncher::newBankTakesOverTheHistory()
     shipDatabase(f, two);
     QString error;
     QStringList notices;
+    // The new bank waits while the exam can still be continued, and comes once it ended.
+    const QByteArray before = contents(f.user(bank));
+    QVERIFY2(f.prepare(&error, &notices), qPrintable(error));
+    QCOMPARE(notices, QStringList{QStringLiteral("The package brought a new question bank. It takes over once your "
+                                                 "unfinished Exam #1 has ended; until then the program goes on with "
+                                                 "your current file.")});
+    QCOMPARE(contents(f.user(bank)), before);
+    QVERIFY(!QFileInfo::exists(f.user(QStringLiteral("qeln09-2026-12-13.mdb"))));
+    {
+        QSqlDatabase user = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("user"));
+        user.setDatabaseName(f.user(bank));
+        QVERIFY(user.open());
+        QSqlQuery scored(user);
+        QVERIFY(scored.exec(QStringLiteral("UPDATE tblSession SET scored = 1")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("user"));
     QVERIFY2(f.prepare(&error, &notices), qPrintable(error));
     QCOMPARE(notices.size(), 2);
     QCOMPARE(notices.at(1), QStringLiteral("Your history of 2 finished exams was carried into the new question bank."));

@@ -743,16 +743,22 @@ void TestStore::attemptsCarryOverToANewerFile()
     QCOMPARE(copied, 0);
     QCOMPARE(fresh.count(store::AttemptTable), 3);
 
-    // A file from before the history has nothing to carry; a missing one is an error and
-    // is not made.
+    // A file from before the history has nothing to carry, one with attempts but no
+    // items carries the attempts; a missing one is an error and is not made.
     TestDatabase older(QStringLiteral("older.mdb"));
     QVERIFY(!store::carryOverAttempts(older.location(), fresh.location(), &copied).isError());
     QCOMPARE(copied, 0);
+    old.exec(QStringLiteral("DROP TABLE tblAttemptItem"));
+    old.exec(QStringLiteral("UPDATE tblAttempt SET candidate = 'Someone Else'"));
+    QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied).isError());
+    QCOMPARE(copied, 2);
+    QCOMPARE(fresh.count(store::AttemptTable), 5);
+    QCOMPARE(fresh.count(store::AttemptItemTable), 9);
     const store::Location missing{older.folder(), QStringLiteral("gone.mdb")};
     const store::DatabaseError error = store::carryOverAttempts(missing, fresh.location(), &copied);
     QVERIFY(error.isError());
     QVERIFY(!QFile::exists(missing.path()));
-    QCOMPARE(fresh.count(store::AttemptTable), 3);
+    QCOMPARE(fresh.count(store::AttemptTable), 5);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

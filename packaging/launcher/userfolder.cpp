@@ -220,7 +220,7 @@ bool UserFolder::prepare()
         return copyDatabase(shippedSum);
     const QByteArray recorded = recordedSum();
     if (!recorded.isEmpty() && recorded != shippedSum)
-        return replaceDatabase(shippedSum);
+        return waitsForUnfinishedExams() || replaceDatabase(shippedSum);
     // The same bank, or a file whose source nobody recorded: either way the file stays as
     // it is, and from now on it counts as a copy of the bank installed now.
     return copyShippedExtras(false) && (recorded == shippedSum || writeRecord(shippedSum));
@@ -250,6 +250,24 @@ bool UserFolder::copyDatabase(const QByteArray &shippedSum)
     if (!replaceFile(QDir(m_shipped).filePath(m_databaseFile), folder.filePath(m_databaseFile), &reason))
         return fail(QStringLiteral("The question bank cannot be copied into the folder %1: %2.").arg(m_folder, reason));
     return writeRecord(shippedSum);
+}
+
+bool UserFolder::waitsForUnfinishedExams()
+{
+    // An exam the candidate can still continue belongs to the bank it was drawn from: the
+    // new bank waits, and the shipped file's record stays old, so a later start, after the
+    // exam has ended, puts it in. A file that cannot be read here is replaced as before; it
+    // stays kept under its dated name.
+    QList<int> exams;
+    if (store::findUnfinishedExams({m_folder, m_databaseFile, true}, &exams).isError() || exams.isEmpty())
+        return false;
+    QStringList names;
+    for (int exam : std::as_const(exams))
+        names << QStringLiteral("Exam #%1").arg(exam);
+    m_notices << QStringLiteral("The package brought a new question bank. It takes over once your unfinished %1 "
+                                "has ended; until then the program goes on with your current file.")
+                     .arg(names.join(QStringLiteral(" and ")));
+    return true;
 }
 
 bool UserFolder::replaceDatabase(const QByteArray &shippedSum)

@@ -52,6 +52,8 @@ private:
     bool makeFolder();
     void removeLeftovers();
     bool copyDatabase(const QByteArray &shippedSum);
+    // True, with a notice, while the candidate's file holds an exam that can be continued.
+    bool waitsForUnfinishedExams();
     bool replaceDatabase(const QByteArray &shippedSum);
     // Moves the history of attempts into the new file; what to tell the candidate, if anything.
     QString carryOver(const QString &oldFile, const QString &newFile, const QString &kept);

@@ -41,10 +41,11 @@ QSqlDatabase open(const QString &connection, const Location &where, DatabaseErro
     const QString path = where.path();
     QString reason;
     {
-        // A URI with mode=rw makes SQLite refuse a missing file instead of creating one;
+        // A URI with mode=rw (or ro) makes SQLite refuse a missing file instead of creating one;
         // the path goes through QUrl so that '?' or '#' in a folder name stay part of it.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                           + (where.readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         if (!QFileInfo::exists(path)) {
             reason = QStringLiteral("The file does not exist.");

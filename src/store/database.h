@@ -29,6 +29,9 @@ struct Location
 {
     QString folder;
     QString fileName;
+    // Opened read-only: nothing is written, not even the roll-back of a journal left by a
+    // program that stopped mid-write (the open fails instead).
+    bool readOnly = false;
 
     QString path() const;
     // A failure of this file for `reason`.

@@ -296,6 +296,25 @@ bool createProgressTables(QSqlDatabase &db, QString *reason)
     return true;
 }
 
+DatabaseError findUnfinishedExams(const Location &where, QList<int> *exams)
+{
+    exams->clear();
+    return runStep(QStringLiteral("unfinished exams"), where, [&](QSqlDatabase &db, QString *reason) {
+        bool has = false;
+        if (!hasTable(db, SessionTable, &has, reason))
+            return false;
+        if (!has)
+            return true;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT exam FROM tblSession WHERE scored = 0 ORDER BY exam")))
+            return fail(query, reason);
+        while (query.next())
+            exams->append(query.value(0).toInt());
+        return !query.lastError().isValid() || fail(query, reason);
+    });
+}
+
 DatabaseError findSession(const Location &where, int exam, SessionFound *found)
 {
     return runStep(QStringLiteral("session"), where, [&](QSqlDatabase &db, QString *reason) {
@@ -676,10 +695,12 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
             if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE exam = :exam"
                                                " AND started_utc = :started AND candidate = :candidate"),
                          reason)
-                || !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, seq, question, chosen,"
-                                                  " correct, objective) SELECT :new, seq, question, chosen, correct,"
-                                                  " objective FROM old.tblAttemptItem WHERE attempt = :old"),
-                            reason))
+                || (hasOldItems
+                    && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, seq, question,"
+                                                      " chosen, correct, objective) SELECT :new, seq, question,"
+                                                      " chosen, correct, objective FROM old.tblAttemptItem"
+                                                      " WHERE attempt = :old"),
+                                reason)))
                 return false;
             for (const Attempt &a : std::as_const(old)) {
                 known.bindValue(QStringLiteral(":exam"), a.exam);

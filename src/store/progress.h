@@ -40,6 +40,10 @@ struct SessionFound
 };
 DatabaseError findSession(const Location &where, int exam, SessionFound *found);
 
+// The exams left unfinished in the file (sessions not scored), in exam order; none when
+// the file has no session table.
+DatabaseError findUnfinishedExams(const Location &where, QList<int> *exams);
+
 // The candidate does not continue it: every choice of the exam back to No (the reset
 // statement) and the session gone, in one transaction.
 DatabaseError discardSession(const Location &where, int exam);
