@@ -165,6 +165,9 @@ void Walker::startProgram()
     // Each start of the program draws its own questions, still from the walk's seed.
     m_app = std::make_unique<TestApp>(m_profile, m_folder.path(), m_seed * 7919u + quint32(++m_starts));
     registerWindows(m_app->app());
+    // Every page of a report is still drawn; the walk looks at none, and keeping a copy of
+    // each A4 image took a fifth of its time.
+    m_app->printer().keptPages = 0;
     m_app->dialogs().onMessage = [this](const FakeDialogs::Message &message) {
         QList<QMessageBox::StandardButton> offered;
         for (int bit = 0; bit < 32; ++bit) {
