@@ -49,13 +49,13 @@ end=$(date +%s.%N)
 passed=0 failed=0 walked=0
 while read -r edition seed length outcome; do
     if [[ $outcome == pass ]]; then
-        (( ++passed ))
-        (( walked += length ))
+        passed=$(( passed + 1 ))
+        walked=$(( walked + length ))
     else
-        (( ++failed ))
+        failed=$(( failed + 1 ))
         # Steps up to the one that failed.
         at=$(grep -oE "seed $seed, step [0-9]+" "$logs/$edition-$seed.log" | grep -oE "[0-9]+$" | head -n 1 || true)
-        (( walked += ${at:-0} ))
+        walked=$(( walked + ${at:-0} ))
         replay=$(grep -m 1 -oE "Replay: .*" "$logs/$edition-$seed.log" | sed 's/^Replay: //; s/ tst_walk$/ build-release\/bin\/tst_walk/' || true)
         echo "FAIL: $edition edition, seed $seed (log: $logs/$edition-$seed.log)"
         echo "      replay: QT_QPA_PLATFORM=offscreen ${replay:-VEXTOR_WALK_EDITION=$edition VEXTOR_WALK_SEED=$seed VEXTOR_WALK_STEPS=$length build-release/bin/tst_walk}"
