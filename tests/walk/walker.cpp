@@ -491,7 +491,8 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
     QWidget *focus = form->focusWidget();
     const bool ticks = answer && (way == Way::Digit ? digitTicks(form, answer) : way != Way::AccessKey || clickExpected);
     if (way == Way::Digit && !ticks)
-        what += QStringLiteral(" (typed into %1)").arg(focus->objectName());
+        what += takesText(focus) ? QStringLiteral(" (typed into %1)").arg(focus->objectName())
+                                 : QStringLiteral(" (the answer cannot be ticked)");
     if (ticks)
         what += noteTick(form, answer);
 
