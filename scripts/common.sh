@@ -56,11 +56,14 @@ vextor_install() {
     vextor_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# vextor_build [DIR [CMAKE-OPTION...]]: configures and builds the tree in DIR (build).
+# vextor_build [DIR [CMAKE-OPTION...]]: configures and builds the tree in DIR (build):
+# every target, or those VEXTOR_BUILD_TARGETS names (separated by blanks).
 vextor_build() {
     local dir=${1:-build}
+    local targets=()
+    [[ -n ${VEXTOR_BUILD_TARGETS:-} ]] && read -ra targets <<<"$VEXTOR_BUILD_TARGETS"
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "$(nproc)" ${targets[@]/#/--target=}
 }
 
 # Starts the print server if it is not running and sets up the PDF queue. Where that

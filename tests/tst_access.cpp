@@ -7,6 +7,7 @@
 #include "access.h"
 #include "exhibitcontrol.h"
 #include "examwindow.h"
+#include "historywindow.h"
 #include "seams.h"
 #include "names.h"
 
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -144,7 +146,7 @@ QStringList windowsOf(bool demo)
 
 enum class Way { Mouse, Space, Enter, Digit, AccessibleToggle };
 
-void tickBy(Way way, QCheckBox *box, int n, QWidget *form)
+void tickBy(Way way, QAbstractButton *box, int n, QWidget *form)
 {
     switch (way) {
     case Way::Mouse:
@@ -206,6 +208,8 @@ private Q_SLOTS:
 
     void everyWayOfTickingWritesOnce_data();
     void everyWayOfTickingWritesOnce();
+    void historyScopeFollowsEveryWay_data();
+    void historyScopeFollowsEveryWay();
     void aRefusedTickShowsWhatIsHeld_data();
     void aRefusedTickShowsWhatIsHeld();
     void lookUpBoxesRefuseEveryChange_data();
@@ -276,6 +280,38 @@ void TestAccess::everyWayOfTickingWritesOnce()
     QVERIFY(!box->isChecked());
     QCOMPARE(run.db.count(QStringLiteral("writes")), 2);
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (TestDatabase::Choices{0, 0, 0, 0}));
+}
+
+void TestAccess::historyScopeFollowsEveryWay_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("mouse") << int(Way::Mouse);
+    QTest::newRow("Space") << int(Way::Space);
+    QTest::newRow("accessible Toggle") << int(Way::AccessibleToggle);
+}
+
+// A screen reader's Toggle turns an option on without a click; the results follow it
+// all the same.
+void TestAccess::historyScopeFollowsEveryWay()
+{
+    QFETCH(int, way);
+    ExamRun run(false);
+    run.startExam(1, QStringLiteral("Ann Lee"));
+    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form3, "CmdExit");
+    run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    auto *window = run.t->windows().find<HistoryWindow>(names::frmHistory);
+    QVERIFY(window && window->form());
+    window->selectAttempt(0);
+    const QString attempt = window->scope();
+    QVERIFY(attempt.contains(QStringLiteral("Ann Lee")));
+
+    tickBy(Way(way), run.control<QRadioButton>(names::frmHistory, "optExam"), 0, window->form());
+    QCOMPARE(window->scope(), QStringLiteral("the one attempt of Exam #1"));
+    QVERIFY(run.text(names::frmHistory, "lblScope").startsWith(window->scope()));
+
+    tickBy(Way(way), run.control<QRadioButton>(names::frmHistory, "optAttempt"), 0, window->form());
+    QCOMPARE(window->scope(), attempt);
 }
 
 void TestAccess::aRefusedTickShowsWhatIsHeld_data()

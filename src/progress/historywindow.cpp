@@ -116,8 +116,9 @@ QWidget *HistoryWindow::createForm()
     scopes->addWidget(m_optExam);
     scopes->addStretch();
     results->addLayout(scopes);
-    connect(m_optAttempt, &QRadioButton::clicked, this, &HistoryWindow::optScope_Click);
-    connect(m_optExam, &QRadioButton::clicked, this, &HistoryWindow::optScope_Click);
+    // Each change of the choice turns the second option over, whatever made it: a click, a
+    // key, or a screen reader's Toggle, which changes the option without a click.
+    connect(m_optExam, &QRadioButton::toggled, this, &HistoryWindow::optScope_Click);
 
     m_lblScope = new QLabel(form);
     m_lblScope->setObjectName(QStringLiteral("lblScope"));

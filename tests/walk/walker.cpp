@@ -7,8 +7,11 @@
 #include "hyperlink.h"
 #include "reviewwindow.h"
 #include "names.h"
+#include "access.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,11 +23,21 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -60,15 +73,108 @@ void sendClick(QWidget *widget, const QPoint &at)
     }
 }
 
-void sendKey(QWidget *widget, int key, const QString &text)
+// A key as the toolkit delivers it to `target` on window `form`, which the walk makes the
+// active window as the user's click on it would: a shortcut of the window takes the key
+// first, unless the widget with the focus claims it, then `target` gets press and release.
+void sendKey(QWidget *form, QWidget *target, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    QPointer<QWidget> target(widget);
+    QApplication::setActiveWindow(form);
+    QPointer<QWidget> receiver(target);
+    if (form->windowHandle()
+        && QWindowSystemInterface::handleShortcutEvent(form->windowHandle(), 0, key, modifiers, 0, 0, 0, text))
+        return;
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!receiver)
+            return;
+        QKeyEvent event(type, key, modifiers, text);
+        QApplication::sendEvent(receiver, &event);
+    }
+}
+
+// A press by a key or by assistive technology is an animated click: the button shows
+// pressed and clicks when its 100 ms timer runs out, which the walk runs out at once.
+void finishAnimatedClick(QAbstractButton *button)
+{
+    if (!button)
+        return;
+    QPointer<QAbstractButton> target(button);
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(button);
+    for (const auto &timer : timers) {
         if (!target)
             return;
-        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QTimerEvent event(timer.timerId);
         QApplication::sendEvent(target, &event);
     }
+}
+
+// Whether a key typed on `widget` goes into its text.
+bool takesText(const QWidget *widget)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    return false;
+}
+
+// The actions assistive technology offers on `widget` that do more than move the focus.
+QStringList accessibleActions(QWidget *widget)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+    QStringList names = actions ? actions->actionNames() : QStringList();
+    names.removeAll(QAccessibleActionInterface::setFocusAction());
+    return names;
+}
+
+void doAccessibleAction(QWidget *widget, const QString &action)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->actionInterface())
+        iface->actionInterface()->doAction(action);
+}
+
+// Whether `widget` takes the focus from Tab, as a keyboard user reaches it.
+bool tabReaches(const QWidget *widget)
+{
+    return widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+}
+
+// The point a mouse click on `button` aims at: the middle of the part that takes clicks.
+QPoint clickPoint(QAbstractButton *button)
+{
+    if (auto *box = qobject_cast<QCheckBox *>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box).center();
+    }
+    return button->rect().center();
+}
+
+// Whether the access key `key` is the only one of its kind on `form`: a button, a label
+// with a buddy, or a menu title with the same one makes it ambiguous, and the toolkit
+// then moves the focus instead of pressing.
+bool onlyAccessKey(QWidget *form, const QKeySequence &key, const QWidget *owner)
+{
+    int owners = 0;
+    for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key)
+            ++owners;
+    }
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (label->buddy() && label->isVisible() && QKeySequence::mnemonic(label->text()) == key)
+            ++owners;
+    }
+    for (QMenuBar *bar : form->findChildren<QMenuBar *>()) {
+        for (QAction *title : bar->actions()) {
+            if (bar->isVisible() && title->isVisible() && QKeySequence::mnemonic(title->text()) == key)
+                ++owners;
+        }
+    }
+    return owners == 1 && owner->isVisible() && owner->isEnabled();
 }
 
 bool insideButtonOrMenu(QWidget *widget)
@@ -128,6 +234,10 @@ Walker::Walker(const EditionProfile &profile, quint32 seed, const QString &shipp
     , m_folder(scratchTemplate())
     , m_connection(QStringLiteral("walk-check-%1").arg(quintptr(this)))
 {
+    // Accessibility switched on as a screen reader's arrival does: every change of the
+    // windows then raises its events, and the walk acts through the same interfaces.
+    if (QPlatformAccessibility *accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        accessibility->setActive(true);
     if (!m_folder.isValid() || !copyFolder(shippedFolder, m_folder.path())) {
         m_setupFailure = QStringLiteral("cannot copy the shipped files from %1").arg(shippedFolder);
         return;
@@ -165,6 +275,9 @@ void Walker::startProgram()
     // Each start of the program draws its own questions, still from the walk's seed.
     m_app = std::make_unique<TestApp>(m_profile, m_folder.path(), m_seed * 7919u + quint32(++m_starts));
     registerWindows(m_app->app());
+    // Every page of a report is still drawn; the walk looks at none, and keeping a copy of
+    // each A4 image took a fifth of its time.
+    m_app->printer().keptPages = 0;
     m_app->dialogs().onMessage = [this](const FakeDialogs::Message &message) {
         QList<QMessageBox::StandardButton> offered;
         for (int bit = 0; bit < 32; ++bit) {
@@ -293,40 +406,219 @@ void Walker::addButtonActions(QList<Action> &list, bool checks)
 {
     for (QWidget *form : forms(true)) {
         for (QAbstractButton *button : form->findChildren<QAbstractButton *>()) {
-            // What a user can press: on screen, enabled, and taking mouse clicks.
+            // What a user can press: on screen, enabled, and taking mouse clicks, or a
+            // read-only choice, which Tab and a screen reader still reach.
+            auto *choice = qobject_cast<ChoiceBox *>(button);
+            const bool readOnly = choice && choice->isReadOnly();
             if (!button->isVisible() || !button->isEnabled()
-                || button->testAttribute(Qt::WA_TransparentForMouseEvents)
+                || (button->testAttribute(Qt::WA_TransparentForMouseEvents) && !readOnly)
                 || bool(qobject_cast<QCheckBox *>(button)) != checks || insideButtonOrMenu(button->parentWidget()))
                 continue;
-            const QString window = form->objectName();
-            const QString name = button->objectName();
+            QPointer<QWidget> window(form);
             QPointer<QAbstractButton> target(button);
-            list.append({QString(), [this, window, name, target, form]() -> QString {
-                             QString what = QStringLiteral("click %1.%2").arg(window, name);
-                             ProgramState &state = m_app->app().state();
-                             if (window == names::Form3 && name == QLatin1String("CmdExit")) {
-                                 m_exitRun = true;
-                                 m_exitExamCode = state.ExamCode;
-                             }
-                             // A tick on the exam window: the model learns it first.
-                             static const QRegularExpression check(QStringLiteral("^Check([1-4])$"));
-                             const auto match = check.match(name);
-                             if (form == m_examForm && match.hasMatch()) {
-                                 auto *text1 = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
-                                 const QString id = text1 ? text1->text() : QString();
-                                 if (!id.isEmpty() && m_expected[m_examOfForm].contains(id.toLongLong())) {
-                                     int &choice = m_expected[m_examOfForm][id.toLongLong()][match.captured(1).toInt() - 1];
-                                     choice = choice ? 0 : 1;
-                                     m_modelChanged = true;
-                                     what += QStringLiteral(" (exam%1 ID %2 -> %3)").arg(m_examOfForm).arg(id).arg(choice);
-                                 }
-                             }
-                             if (target)
-                                 target->click();
-                             return what;
+            list.append({QString(), [this, window, target]() -> QString {
+                             if (!window || !target)
+                                 return QStringLiteral("press on a button that went");
+                             return pressButton(window, target);
                          }});
         }
     }
+}
+
+// Presses `button` in one of the ways a person has: the mouse, Space or Enter on the
+// focused button, its access key, a digit key for an answer of the exam, or the action
+// that assistive technology offers. Every way but a screen reader's Toggle and an
+// ambiguous access key is a click, which must come exactly once.
+QString Walker::pressButton(QWidget *form, QAbstractButton *button)
+{
+    enum class Way { Mouse, Space, Enter, AccessKey, Digit, Accessible };
+    auto *choice = qobject_cast<ChoiceBox *>(button);
+    auto *push = qobject_cast<QPushButton *>(button);
+    const bool readOnly = choice && choice->isReadOnly();
+    const QKeySequence accessKey = QKeySequence::mnemonic(button->text());
+    const QStringList accessible = accessibleActions(button);
+    static const QRegularExpression check(QStringLiteral("^Check([1-4])$"));
+    const auto match = check.match(button->objectName());
+    const int answer = form == m_examForm && match.hasMatch() ? match.captured(1).toInt() : 0;
+
+    QList<Way> ways;
+    if (!readOnly)
+        ways << Way::Mouse;
+    // The exam information window sees every key before its controls: a typed key
+    // closes it, which the walk's keys on windows do.
+    if (tabReaches(button) && form->objectName() != names::frmSplash) {
+        ways << Way::Space;
+        if ((choice && !readOnly) || (push && (push->autoDefault() || push->isDefault())))
+            ways << Way::Enter;
+    }
+    if (!accessKey.isEmpty())
+        ways << Way::AccessKey;
+    if (answer)
+        ways << Way::Digit;
+    // A read-only choice is tried with Toggle whether or not it offers it.
+    if (!accessible.isEmpty() || readOnly)
+        ways << Way::Accessible;
+    if (ways.isEmpty())
+        return QStringLiteral("%1.%2: no way to press it").arg(form->objectName(), button->objectName());
+    const Way way = ways.at(std::uniform_int_distribution<int>(0, ways.size() - 1)(m_random));
+
+    const QString window = form->objectName();
+    const QString name = button->objectName();
+    QString what;
+    QString action;
+    bool clickExpected = !readOnly;
+    switch (way) {
+    case Way::Mouse: what = QStringLiteral("click"); break;
+    case Way::Space: what = QStringLiteral("Space on"); break;
+    case Way::Enter: what = QStringLiteral("Enter on"); break;
+    case Way::AccessKey:
+        what = accessKey.toString() + QStringLiteral(" for");
+        if (!onlyAccessKey(form, accessKey, button)) {
+            what += QStringLiteral(" (ambiguous)");
+            clickExpected = false;
+        }
+        break;
+    case Way::Digit: what = QStringLiteral("key %1 for").arg(answer); break;
+    case Way::Accessible:
+        action = readOnly ? QAccessibleActionInterface::toggleAction()
+                          : accessible.at(std::uniform_int_distribution<int>(0, accessible.size() - 1)(m_random));
+        what = QStringLiteral("accessible %1 on").arg(action);
+        clickExpected = clickExpected && action == QAccessibleActionInterface::pressAction();
+        break;
+    }
+    what = QStringLiteral("%1 %2.%3").arg(what, window, name);
+
+    QWidget *focus = form->focusWidget();
+    const bool ticks = answer && (way == Way::Digit ? digitTicks(form, answer) : way != Way::AccessKey || clickExpected);
+    if (way == Way::Digit && !ticks)
+        what += takesText(focus) ? QStringLiteral(" (typed into %1)").arg(focus->objectName())
+                                 : QStringLiteral(" (the answer cannot be ticked)");
+    if (ticks)
+        what += noteTick(form, answer);
+
+    const bool exits = window == names::Form3 && name == QLatin1String("CmdExit");
+    const int examCode = m_app->app().state().ExamCode;
+    const bool checkedBefore = button->isChecked();
+    int clicks = 0;
+    const QMetaObject::Connection counting = QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    QPointer<QAbstractButton> target(button);
+    switch (way) {
+    case Way::Mouse:
+        sendClick(button, clickPoint(button));
+        break;
+    case Way::Space:
+    case Way::Enter:
+        button->setFocus(Qt::TabFocusReason);
+        if (way == Way::Space)
+            sendKey(form, button, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        else
+            sendKey(form, button, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        break;
+    case Way::AccessKey: {
+        QWidget *receiver = focus && form->isAncestorOf(focus) ? focus : form;
+        sendKey(form, receiver, accessKey[0].key(), accessKey[0].keyboardModifiers(), QString());
+        finishAnimatedClick(target);
+        break;
+    }
+    case Way::Digit:
+        sendKey(form, focus && form->isAncestorOf(focus) ? focus : form, Qt::Key_0 + answer, Qt::NoModifier,
+                QString::number(answer));
+        break;
+    case Way::Accessible:
+        doAccessibleAction(button, action);
+        finishAnimatedClick(target);
+        break;
+    }
+    QObject::disconnect(counting);
+
+    if (exits && clicks > 0) {
+        m_exitRun = true;
+        m_exitExamCode = examCode;
+    }
+    // The digit is a shortcut of the window, not a press of the box.
+    if (way == Way::Digit)
+        clicks = ticks ? 1 : 0;
+    // A read-only choice may report a click that changes nothing; an ambiguous access key
+    // moves the focus to one of its owners, which one the toolkit decides.
+    if (clickExpected ? clicks != 1 : clicks != 0 && !readOnly && way != Way::AccessKey)
+        m_pressFailure = QStringLiteral("%1 clicked it %2 times").arg(what).arg(clicks);
+    if (target && readOnly && target->isChecked() != checkedBefore)
+        m_pressFailure = QStringLiteral("%1 changed a read-only choice").arg(what);
+    // Toggle turns a box over; the option that is on stays on, as it does for a click.
+    const bool stays = checkedBefore && target && target->autoExclusive();
+    if (target && !readOnly && action == QAccessibleActionInterface::toggleAction()
+        && (target->isChecked() == checkedBefore) != stays)
+        m_pressFailure = QStringLiteral("%1 left the box as it was").arg(what);
+    return what;
+}
+
+// Whether digit key `answer` on `form` ticks or clears that answer: on the exam window,
+// unless the focus is where text is typed, which takes the digit.
+bool Walker::digitTicks(QWidget *form, int answer) const
+{
+    if (form != m_examForm || !form->isVisible() || takesText(form->focusWidget()))
+        return false;
+    auto *box = form->findChild<QCheckBox *>(QStringLiteral("Check%1").arg(answer));
+    return box && box->isEnabled();
+}
+
+// A tick of answer `answer` on the exam window: the model learns it before it is made.
+QString Walker::noteTick(QWidget *form, int answer)
+{
+    auto *text1 = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    const QString id = text1 ? text1->text() : QString();
+    if (id.isEmpty() || !m_expected[m_examOfForm].contains(id.toLongLong()))
+        return QString();
+    int &choice = m_expected[m_examOfForm][id.toLongLong()][answer - 1];
+    choice = choice ? 0 : 1;
+    m_modelChanged = true;
+    return QStringLiteral(" (exam%1 ID %2 -> %3)").arg(m_examOfForm).arg(id).arg(choice);
+}
+
+// Acts on a label that acts as a button, or a link: the mouse, Space or Enter with the
+// focus on it, or a screen reader's Press. Each is one click.
+QString Walker::pressLabel(QWidget *form, QWidget *widget)
+{
+    enum class Way { Mouse, Space, Enter, Accessible };
+    auto *label = qobject_cast<ClickLabel *>(widget);
+    const QStringList accessible = accessibleActions(widget);
+    QList<Way> ways{Way::Mouse};
+    if (tabReaches(widget))
+        ways << Way::Space << Way::Enter;
+    if (accessible.contains(QAccessibleActionInterface::pressAction()))
+        ways << Way::Accessible;
+    const Way way = ways.at(std::uniform_int_distribution<int>(0, ways.size() - 1)(m_random));
+    static const char *const wayNames[] = {"click", "Space on", "Enter on", "accessible Press on"};
+    const QString what = QStringLiteral("%1 %2.%3").arg(QLatin1String(wayNames[int(way)]), form->objectName(),
+                                                       widget->objectName());
+
+    int clicks = 0;
+    QMetaObject::Connection counting;
+    if (label)
+        counting = QObject::connect(label, &ClickLabel::clicked, [&clicks] { ++clicks; });
+    const qsizetype opened = m_app->launcher().urls.size();
+    const auto *link = qobject_cast<HyperLink *>(widget);
+    const bool opens = link && !link->url().isEmpty();
+    switch (way) {
+    case Way::Mouse:
+        sendClick(widget, widget->rect().center());
+        break;
+    case Way::Space:
+    case Way::Enter:
+        widget->setFocus(Qt::TabFocusReason);
+        sendKey(form, widget, way == Way::Space ? Qt::Key_Space : Qt::Key_Return, Qt::NoModifier,
+                way == Way::Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        break;
+    case Way::Accessible:
+        doAccessibleAction(widget, QAccessibleActionInterface::pressAction());
+        break;
+    }
+    QObject::disconnect(counting);
+    if (label && clicks != 1)
+        m_pressFailure = QStringLiteral("%1 clicked it %2 times").arg(what).arg(clicks);
+    if (opens && m_app->launcher().urls.size() != opened + 1)
+        m_pressFailure = QStringLiteral("%1 opened %2 pages").arg(what).arg(m_app->launcher().urls.size() - opened);
+    return what;
 }
 
 Walker::Action Walker::tickBurst()
@@ -404,12 +696,12 @@ QList<Walker::Action> Walker::actions(Kind kind)
             for (QWidget *widget : clickable) {
                 if (!widget->isVisible() || !widget->isEnabled())
                     continue;
+                QPointer<QWidget> window(form);
                 QPointer<QWidget> target(widget);
-                const QString what = QStringLiteral("click %1.%2").arg(form->objectName(), widget->objectName());
-                list.append({what, [target, what] {
-                                 if (target)
-                                     sendClick(target, target->rect().center());
-                                 return what;
+                list.append({QString(), [this, window, target]() -> QString {
+                                 if (!window || !target)
+                                     return QStringLiteral("press on a label that went");
+                                 return pressLabel(window, target);
                              }});
             }
         }
@@ -446,14 +738,22 @@ QList<Walker::Action> Walker::actions(Kind kind)
                              static const struct
                              {
                                  int key;
+                                 Qt::KeyboardModifiers modifiers;
                                  const char *text;
                                  const char *name;
                              } keys[] = {
-                                 {Qt::Key_A, "a", "a"},           {Qt::Key_Q, "q", "q"},
-                                 {Qt::Key_1, "1", "1"},           {Qt::Key_Space, " ", "Space"},
-                                 {Qt::Key_Return, "\r", "Return"}, {Qt::Key_Escape, "\x1b", "Escape"},
-                                 {Qt::Key_Tab, "\t", "Tab"},      {Qt::Key_Backspace, "\b", "Backspace"},
-                                 {Qt::Key_Down, "", "Down"},      {Qt::Key_F1, "", "F1"},
+                                 {Qt::Key_A, {}, "a", "a"},
+                                 {Qt::Key_Q, {}, "q", "q"},
+                                 {Qt::Key_1, {}, "1", "1"},
+                                 {Qt::Key_3, {}, "3", "3"},
+                                 {Qt::Key_Space, {}, " ", "Space"},
+                                 {Qt::Key_Return, {}, "\r", "Return"},
+                                 {Qt::Key_Escape, {}, "\x1b", "Escape"},
+                                 {Qt::Key_Tab, {}, "\t", "Tab"},
+                                 {Qt::Key_Backspace, {}, "\b", "Backspace"},
+                                 {Qt::Key_Down, {}, "", "Down"},
+                                 {Qt::Key_F1, {}, "", "F1"},
+                                 {Qt::Key_T, Qt::ControlModifier, "\x14", "Ctrl+T"},
                              };
                              if (!window)
                                  return QStringLiteral("key on a window that went");
@@ -463,10 +763,12 @@ QList<Walker::Action> Walker::actions(Kind kind)
                              QWidget *target = window->focusWidget();
                              if (!target || !window->isAncestorOf(target) || qobject_cast<QAbstractButton *>(target))
                                  target = window;
-                             const QString what = QStringLiteral("key %1 on %2.%3")
-                                                      .arg(QLatin1String(key.name), window->objectName(),
-                                                           target->objectName());
-                             sendKey(target, key.key, QString::fromLatin1(key.text));
+                             QString what = QStringLiteral("key %1 on %2.%3")
+                                                .arg(QLatin1String(key.name), window->objectName(), target->objectName());
+                             const int digit = key.key - Qt::Key_0;
+                             if (digit >= 1 && digit <= 4 && digitTicks(window, digit))
+                                 what += noteTick(window, digit);
+                             sendKey(window, target, key.key, key.modifiers, QString::fromLatin1(key.text));
                              return what;
                          }});
         }
@@ -525,6 +827,7 @@ bool Walker::step(int number, QString *failure)
     m_asked.clear();
     m_exitRun = false;
     m_killed = false;
+    m_pressFailure.clear();
     m_sessionsBefore = m_sessions;
     m_scoreSheetBefore = m_app->app().windows().instance(names::Form3) != nullptr;
     const qsizetype promptsBefore = m_app->dialogs().prompts.size();
@@ -575,6 +878,8 @@ bool Walker::step(int number, QString *failure)
 
 bool Walker::check(QString *failure)
 {
+    if (!m_pressFailure.isEmpty())
+        return fail(failure, m_pressFailure);
     // Every message box was answered, with a button it offered, under a title.
     for (const Asked &asked : std::as_const(m_asked)) {
         if (asked.offered == QMessageBox::NoButton)
@@ -918,6 +1223,18 @@ bool Walker::checkWindows(QString *failure)
                                      .arg(position)
                                      .arg(review->counter())
                                      .arg(shown));
+    }
+
+    // The history window's results are those of the scope its options say.
+    if (Window *history = windows.instance(names::frmHistory); history && history->form()) {
+        auto *allOfExam = history->form()->findChild<QAbstractButton *>(QStringLiteral("optExam"));
+        auto *scope = history->form()->findChild<QLabel *>(QStringLiteral("lblScope"));
+        static const QRegularExpression examScope(QStringLiteral("^(all \\d+ attempts|the one attempt) of "));
+        if (allOfExam && scope && !scope->text().startsWith(QStringLiteral("No attempts"))
+            && allOfExam->isChecked() != examScope.match(scope->text()).hasMatch())
+            return fail(failure, QStringLiteral("the history window shows \"%1\" with %2 chosen")
+                                     .arg(scope->text(), allOfExam->isChecked() ? QStringLiteral("all attempts of the exam")
+                                                                                : QStringLiteral("the selected attempt")));
     }
 
     // The exhibit viewer is on screen only with an image.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 
+class QAbstractButton;
 class QWidget;
 
 class Walker
@@ -66,6 +67,10 @@ private:
     QList<QWidget *> forms(bool visibleOnly) const;
     QList<Action> actions(Kind kind);
     void addButtonActions(QList<Action> &list, bool checks);
+    QString pressButton(QWidget *form, QAbstractButton *button);
+    QString pressLabel(QWidget *form, QWidget *widget);
+    bool digitTicks(QWidget *form, int answer) const;
+    QString noteTick(QWidget *form, int answer);
     Action tickBurst();
     QString randomName();
 
@@ -120,6 +125,8 @@ private:
     // Set by an action, checked after it.
     bool m_exitRun = false;
     bool m_killed = false;
+    // What a press did that it should not have, or failed to do.
+    QString m_pressFailure;
     int m_exitExamCode = 0;
     struct Asked
     {
