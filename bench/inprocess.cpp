@@ -495,6 +495,16 @@ int main(int argc, char **argv)
         banks.push_back(syntheticBank(size.toInt()));
 
     const int reps = repetitions.isEmpty() ? 5 : repetitions.toInt();
+    // Every case alike: timed by hand, in ms, repeated, reported as median, min and max.
+    const auto measure = [reps](benchmark::internal::Benchmark *b) {
+        b->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.05)
+            ->Repetitions(reps)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", minimum)
+            ->ComputeStatistics("max", maximum);
+    };
     using Function = void (*)(benchmark::State &, Bank *);
     const struct
     {
@@ -507,14 +517,7 @@ int main(int argc, char **argv)
     for (const auto &c : cases) {
         for (Bank *bank : banks) {
             const std::string name = std::string(c.name) + "/" + bank->label.toStdString();
-            benchmark::RegisterBenchmark(name.c_str(), c.function, bank)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.05)
-                ->Repetitions(reps)
-                ->ReportAggregatesOnly(true)
-                ->ComputeStatistics("min", minimum)
-                ->ComputeStatistics("max", maximum);
+            measure(benchmark::RegisterBenchmark(name.c_str(), c.function, bank));
         }
     }
     std::deque<Bank *> histories;
@@ -524,14 +527,7 @@ int main(int argc, char **argv)
     }
     for (Bank *bank : histories) {
         const std::string name = "HistoryOpen/" + bank->label.toStdString();
-        benchmark::RegisterBenchmark(name.c_str(), HistoryOpen, bank)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(0.05)
-            ->Repetitions(reps)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", minimum)
-            ->ComputeStatistics("max", maximum);
+        measure(benchmark::RegisterBenchmark(name.c_str(), HistoryOpen, bank));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

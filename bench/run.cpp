@@ -203,6 +203,14 @@ QString number(double v, int decimals)
     return QString::number(v, 'f', decimals);
 }
 
+// A measured cost in a table cell: median (min–max) of the repetitions, then the CPU time.
+QString figureCell(const QMap<QString, double> &f)
+{
+    return number(f.value(QStringLiteral("median")), 3) + QStringLiteral(" (") + number(f.value(QStringLiteral("min")), 3)
+        + QStringLiteral("–") + number(f.value(QStringLiteral("max")), 3) + QStringLiteral("); CPU ")
+        + number(f.value(QStringLiteral("cpu")), 3);
+}
+
 // "12.3 (11.9–13.0)": the median, then the smallest and the largest.
 QString spread(const Stats &s, int decimals)
 {
@@ -537,8 +545,7 @@ int main(int argc, char *argv[])
                 continue;
             }
             const double median = f.value(QStringLiteral("median"));
-            md << " | " << number(median, 3) << " (" << number(f.value(QStringLiteral("min")), 3) << "–"
-               << number(f.value(QStringLiteral("max")), 3) << "); CPU " << number(f.value(QStringLiteral("cpu")), 3);
+            md << " | " << figureCell(f);
             if (bank != QLatin1String("shipped")) {
                 points.emplace_back(bank.toDouble(), median);
                 cpuPoints.emplace_back(bank.toDouble(), f.value(QStringLiteral("cpu")));
@@ -581,8 +588,7 @@ int main(int argc, char *argv[])
                 continue;
             }
             const double median = f.value(QStringLiteral("median"));
-            md << " | " << number(median, 3) << " (" << number(f.value(QStringLiteral("min")), 3) << "–"
-               << number(f.value(QStringLiteral("max")), 3) << "); CPU " << number(f.value(QStringLiteral("cpu")), 3);
+            md << " | " << figureCell(f);
             points.emplace_back(count.toDouble(), median);
             cpuPoints.emplace_back(count.toDouble(), f.value(QStringLiteral("cpu")));
             if (count.toInt() == 1000)

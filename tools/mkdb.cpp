@@ -19,6 +19,7 @@
 #include "schema.h"
 #include "state.h"
 #include "statements.h"
+#include "toolmessages.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -58,17 +59,11 @@ struct Build
     QMap<QString, QImage> images;  // PNG file name -> image
 };
 
-int fail(const QStringList &messages)
-{
-    QTextStream err(stderr);
-    for (const QString &message : messages)
-        err << message << Qt::endl;
-    return 1;
-}
+using tool::fail;
 
 int fail(const QString &message)
 {
-    return fail(QStringList{QStringLiteral("vextor-mkdb: ") + message});
+    return tool::fail(QStringLiteral("vextor-mkdb"), message);
 }
 
 QString percent(int part, int whole)

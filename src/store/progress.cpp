@@ -508,7 +508,7 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
 
                 QHash<qint64, QString> objectives;
                 bool hasObjectives = false;
-                if (!hasTable(db, QStringLiteral("tblObjective"), &hasObjectives, reason))
+                if (!hasTable(db, ObjectiveTable, &hasObjectives, reason))
                     return false;
                 if (hasObjectives) {
                     if (!prepare(query, QStringLiteral("SELECT ID, objective FROM tblObjective WHERE exam = :exam"),
@@ -579,7 +579,7 @@ DatabaseError readHistory(const Location &where, History *history)
             if (query.lastError().isValid())
                 return fail(query, reason);
         }
-        if (!hasTable(db, QStringLiteral("tblBlueprint"), &has, reason))
+        if (!hasTable(db, BlueprintTable, &has, reason))
             return false;
         if (has) {
             if (!query.exec(QStringLiteral("SELECT objective, domain, title FROM tblBlueprint")))

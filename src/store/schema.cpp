@@ -144,7 +144,7 @@ bool insertTestInformation(QSqlDatabase &db, const std::array<QString, 6> &field
 bool insertBlueprint(QSqlDatabase &db, const QList<BlueprintRow> &rows, QString *error)
 {
     return insertRows(
-        db, sql::insertBlueprint(), QStringLiteral("tblBlueprint"), rows,
+        db, sql::insertBlueprint(), BlueprintTable, rows,
         [](QSqlQuery &query, const BlueprintRow &row) {
             query.bindValue(QStringLiteral(":objective"), row.objective);
             query.bindValue(QStringLiteral(":domain"), row.domain);
@@ -157,7 +157,7 @@ bool insertBlueprint(QSqlDatabase &db, const QList<BlueprintRow> &rows, QString 
 bool insertObjectives(QSqlDatabase &db, const QList<ObjectiveRow> &rows, QString *error)
 {
     return insertRows(
-        db, sql::insertObjective(), QStringLiteral("tblObjective"), rows,
+        db, sql::insertObjective(), ObjectiveTable, rows,
         [](QSqlQuery &query, const ObjectiveRow &row) {
             query.bindValue(QStringLiteral(":exam"), row.exam);
             query.bindValue(QStringLiteral(":id"), row.id);

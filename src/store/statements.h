@@ -21,6 +21,9 @@ QString keyTable(int exam);
 inline const QString RandomTable = QStringLiteral("tblRandom");
 inline const QString ShowAnswerTable = QStringLiteral("showans");
 inline const QString TestInformationTable = QStringLiteral("Test Information");
+// The blueprint and the objective of every question; files built before them lack them.
+inline const QString BlueprintTable = QStringLiteral("tblBlueprint");
+inline const QString ObjectiveTable = QStringLiteral("tblObjective");
 
 namespace sql {
 

@@ -5,6 +5,7 @@
 // importer's own reader and must give the same questions, answers, keys, explanations and
 // exhibits; FILE is replaced only as a whole.
 #include "bankfolder.h"
+#include "toolmessages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,17 +18,11 @@ using namespace interchange;
 
 namespace {
 
-int fail(const QStringList &messages)
-{
-    QTextStream err(stderr);
-    for (const QString &message : messages)
-        err << message << Qt::endl;
-    return 1;
-}
+using tool::fail;
 
 int fail(const QString &message)
 {
-    return fail(QStringList{QStringLiteral("vextor-export: ") + message});
+    return tool::fail(QStringLiteral("vextor-export"), message);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // written under temporary names and renamed at the end; names inside the inputs never
 // choose where a file goes.
 #include "bankfolder.h"
+#include "toolmessages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,8 +22,7 @@ namespace {
 
 int fail(const QString &message)
 {
-    QTextStream(stderr) << "vextor-import: " << message << Qt::endl;
-    return 1;
+    return tool::fail(QStringLiteral("vextor-import"), message);
 }
 
 } // namespace
