@@ -18,7 +18,7 @@ struct ExamSession
     QString candidate;
     QDateTime startedUtc;
     qint64 secondsUsed = 0;    // seconds of countdown run
-    int question = 1;          // the question on screen, counted from 1
+    int question = 1;          // the question on screen when last saved, counted from 1
     QList<qint64> order;       // the drawn IDs, in the order the exam shows them
     bool scored = false;       // the score sheet has recorded it
     QString endedBy;           // how the exam window ended it: EndedByButton or EndedByTime

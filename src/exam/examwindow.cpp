@@ -242,7 +242,6 @@ void Form211::openViews()
     m_iis->refresh();
     if (m_resumeAt > 1) {
         app().state().QuestionNumber += m_iis->step(m_resumeAt - 1);
-        app().session().question = app().state().QuestionNumber;
         showQuestionNumber();
     }
     m_resumeAt = 0;
@@ -361,7 +360,6 @@ void Form211::step(int direction)
         return;
     // At either end the question and its number stay as they are.
     app().state().QuestionNumber += m_iis->step(direction);
-    app().session().question = app().state().QuestionNumber;
     showQuestionNumber();
     showExhibit();
 }
