@@ -15,10 +15,12 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 # The same tests with the sanitizers. Every report stops its process and is also written
 # to a file, so a report from a child process the test did not look at fails the run too.
+# Leaks in the system's libraries that our code cannot free are listed in tests/lsan.supp.
 vextor_build build-asan -DVEXTOR_SANITIZE=ON
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" || failed=1
 if compgen -G "$reports/*" >/dev/null; then
