@@ -111,6 +111,8 @@ private Q_SLOTS:
     void attemptFreezesKeyAndObjectives();
     void attemptIsRecordedOnce();
     void sessionFollowsTheExam();
+    void sessionOrderOfAnOlderFile_data();
+    void sessionOrderOfAnOlderFile();
     void leftoversAreCleared_data();
     void leftoversAreCleared();
     void tickAndPlaceInOneTransaction();
@@ -426,16 +428,21 @@ void TestStore::progressTablesAreCreatedOnlyByWriting()
     QList<ObjectiveCount> counts;
     QVERIFY(!store::countByObjectiveOfExam(fixture.location(), 1, &counts).isError());
     QVERIFY(!store::clearHistory(fixture.location()).isError());
-    for (const QString &table : {store::SessionTable, store::AttemptTable, store::AttemptItemTable})
+    for (const QString &table : {store::SessionTable, store::SessionOrderTable, store::AttemptTable,
+                                 store::AttemptItemTable})
         QCOMPARE(tableCount(fixture, table), 0);
 
     // The first session starts the history.
     const ExamSession session = openedSession(fixture, 1, {3, 1, 2});
-    for (const QString &table : {store::SessionTable, store::AttemptTable, store::AttemptItemTable})
+    for (const QString &table : {store::SessionTable, store::SessionOrderTable, store::AttemptTable,
+                                 store::AttemptItemTable})
         QCOMPARE(tableCount(fixture, table), 1);
     QCOMPARE(session.order, (QList<qint64>{3, 1, 2}));
-    QCOMPARE(fixture.scalar(QStringLiteral("SELECT question_order FROM tblSession WHERE exam = 1")).toString(),
+    // The order in a row of its own, so that a tick does not rewrite it.
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT question_order FROM tblSessionOrder WHERE exam = 1")).toString(),
              QStringLiteral("3,1,2"));
+    QCOMPARE(fixture.scalar(QStringLiteral("SELECT question_order FROM tblSession WHERE exam = 1")).toString(),
+             QStringLiteral(""));
 }
 
 void TestStore::attemptFreezesKeyAndObjectives()
@@ -577,6 +584,7 @@ void TestStore::sessionFollowsTheExam()
     // Exit: the choices and the session go together.
     QVERIFY(!store::closeExam(fixture.location(), 3).isError());
     QCOMPARE(fixture.count(store::SessionTable), 0);
+    QCOMPARE(fixture.count(store::SessionOrderTable), 0);
     QCOMPARE(fixture.choices(QStringLiteral("exam3"), 2), (Choices{0, 0, 0, 0}));
     QCOMPARE(fixture.count(store::AttemptTable), 1);
 
@@ -585,7 +593,45 @@ void TestStore::sessionFollowsTheExam()
     fixture.setChoices(3, 1, {1, 0, 0, 0});
     QVERIFY(!store::discardSession(fixture.location(), 3).isError());
     QCOMPARE(fixture.count(store::SessionTable), 0);
+    QCOMPARE(fixture.count(store::SessionOrderTable), 0);
     QCOMPARE(fixture.choices(QStringLiteral("exam3"), 1), (Choices{0, 0, 0, 0}));
+}
+
+// Files of the build before tblSessionOrder keep a session's order in tblSession; that
+// build, run again on a newer file, writes it there too, beside an older row of the table.
+void TestStore::sessionOrderOfAnOlderFile_data()
+{
+    QTest::addColumn<bool>("orderTable");  // tblSessionOrder is there, with another order
+    QTest::newRow("file from before the order table") << false;
+    QTest::newRow("older build wrote the session last") << true;
+}
+
+void TestStore::sessionOrderOfAnOlderFile()
+{
+    QFETCH(bool, orderTable);
+    TestDatabase fixture;
+    fixture.addQuestions(3, 5);
+    fixture.exec(QStringLiteral("CREATE TABLE tblSession (exam INTEGER PRIMARY KEY, candidate TEXT NOT NULL,"
+                                " started_utc TEXT NOT NULL, seconds_used INTEGER NOT NULL, question INTEGER NOT NULL,"
+                                " question_order TEXT NOT NULL, scored INTEGER NOT NULL CHECK (scored IN (0, 1)))"));
+    fixture.exec(QStringLiteral("INSERT INTO tblSession VALUES (3, 'Ann Lee', '2026-03-01T09:00:00.000Z', 95, 4,"
+                                " '5,4,3,2,1', 0)"));
+    if (orderTable) {
+        fixture.exec(QStringLiteral("CREATE TABLE tblSessionOrder (exam INTEGER PRIMARY KEY,"
+                                    " question_order TEXT NOT NULL)"));
+        fixture.exec(QStringLiteral("INSERT INTO tblSessionOrder VALUES (3, '1,2')"));
+    }
+
+    store::SessionFound found;
+    QVERIFY(!store::findSession(fixture.location(), 3, &found).isError());
+    QVERIFY(found.found);
+    QCOMPARE(found.session.order, (QList<qint64>{5, 4, 3, 2, 1}));
+    QCOMPARE(found.session.secondsUsed, qint64(95));
+
+    // A new session of the exam takes the new layout.
+    openedSession(fixture, 3, {2, 4});
+    QVERIFY(!store::findSession(fixture.location(), 3, &found).isError());
+    QCOMPARE(found.session.order, (QList<qint64>{2, 4}));
 }
 
 void TestStore::leftoversAreCleared_data()

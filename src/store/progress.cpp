@@ -18,6 +18,11 @@ const char *const createStatements[] = {
     "CREATE TABLE IF NOT EXISTS tblSession (exam INTEGER PRIMARY KEY, candidate TEXT NOT NULL,"
     " started_utc TEXT NOT NULL, seconds_used INTEGER NOT NULL, question INTEGER NOT NULL,"
     " question_order TEXT NOT NULL, scored INTEGER NOT NULL CHECK (scored IN (0, 1)))",
+    // The order of a session's questions, in a row of its own: every tick rewrites the
+    // session's row, and with a bank of 100,000 questions the order is 600 kB of text.
+    // tblSession.question_order is written empty; a file from before this table keeps its
+    // order there, and the order is read from there when it is not empty.
+    "CREATE TABLE IF NOT EXISTS tblSessionOrder (exam INTEGER PRIMARY KEY, question_order TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS tblAttempt (id INTEGER PRIMARY KEY, exam INTEGER NOT NULL,"
     " edition TEXT NOT NULL, candidate TEXT NOT NULL, started_utc TEXT NOT NULL, ended_utc TEXT NOT NULL,"
     " ended_by TEXT NOT NULL CHECK (ended_by IN ('end', 'time')), seconds_used INTEGER NOT NULL,"
@@ -169,16 +174,20 @@ bool inTransaction(QSqlDatabase &db, QString *reason, Work work)
 
 bool deleteSession(QSqlDatabase &db, int exam, QString *reason)
 {
-    bool has = false;
-    if (!hasTable(db, SessionTable, &has, reason))
-        return false;
-    if (!has)
-        return true;
-    QSqlQuery remove(db);
-    if (!prepare(remove, QStringLiteral("DELETE FROM tblSession WHERE exam = :exam"), reason))
-        return false;
-    remove.bindValue(QStringLiteral(":exam"), exam);
-    return exec(remove, reason);
+    for (const QString &table : {SessionTable, SessionOrderTable}) {
+        bool has = false;
+        if (!hasTable(db, table, &has, reason))
+            return false;
+        if (!has)
+            continue;
+        QSqlQuery remove(db);
+        if (!prepare(remove, QStringLiteral("DELETE FROM %1 WHERE exam = :exam").arg(table), reason))
+            return false;
+        remove.bindValue(QStringLiteral(":exam"), exam);
+        if (!exec(remove, reason))
+            return false;
+    }
+    return true;
 }
 
 bool resetAndDeleteSession(QSqlDatabase &db, int exam, QString *reason)
@@ -210,9 +219,18 @@ bool tickedIds(QSqlDatabase &db, int exam, QSet<qint64> *ids, QString *reason)
 bool readSession(QSqlDatabase &db, int exam, SessionFound *found, QString *reason)
 {
     *found = {};
+    bool hasOrderTable = false;
+    if (!hasTable(db, SessionOrderTable, &hasOrderTable, reason))
+        return false;
+    // A file opened read-only may be from before tblSessionOrder.
+    const QString order = hasOrderTable ? QStringLiteral("CASE WHEN s.question_order <> '' THEN s.question_order"
+                                                         " ELSE o.question_order END")
+                                        : QStringLiteral("s.question_order");
+    const QString join = hasOrderTable ? QStringLiteral(" LEFT JOIN tblSessionOrder o ON o.exam = s.exam") : QString();
     return selectRows(db, SessionTable,
-                      QStringLiteral("SELECT candidate, started_utc, seconds_used, question, question_order, scored"
-                                     " FROM tblSession WHERE exam = :exam"),
+                      QStringLiteral("SELECT s.candidate, s.started_utc, s.seconds_used, s.question, %1, s.scored"
+                                     " FROM tblSession s%2 WHERE s.exam = :exam")
+                          .arg(order, join),
                       QStringLiteral(":exam"), exam, reason, [&](const QSqlQuery &query) {
                           found->found = true;
                           ExamSession &session = found->session;
@@ -371,7 +389,7 @@ DatabaseError openSession(const Location &where, ExamSession *session)
             QSqlQuery insert(db);
             if (!prepare(insert, QStringLiteral("INSERT OR REPLACE INTO tblSession (exam, candidate, started_utc,"
                                                 " seconds_used, question, question_order, scored)"
-                                                " VALUES (:exam, :candidate, :started, :seconds, :question, :order, 0)"),
+                                                " VALUES (:exam, :candidate, :started, :seconds, :question, '', 0)"),
                          reason))
                 return false;
             insert.bindValue(QStringLiteral(":exam"), session->exam);
@@ -379,8 +397,16 @@ DatabaseError openSession(const Location &where, ExamSession *session)
             insert.bindValue(QStringLiteral(":started"), utcText(session->startedUtc));
             insert.bindValue(QStringLiteral(":seconds"), session->secondsUsed);
             insert.bindValue(QStringLiteral(":question"), session->question);
-            insert.bindValue(QStringLiteral(":order"), orderText(order));
             if (!exec(insert, reason))
+                return false;
+            QSqlQuery orderRow(db);
+            if (!prepare(orderRow, QStringLiteral("INSERT OR REPLACE INTO tblSessionOrder (exam, question_order)"
+                                                  " VALUES (:exam, :order)"),
+                         reason))
+                return false;
+            orderRow.bindValue(QStringLiteral(":exam"), session->exam);
+            orderRow.bindValue(QStringLiteral(":order"), orderText(order));
+            if (!exec(orderRow, reason))
                 return false;
             session->order = order;
             session->scored = false;

@@ -11,21 +11,22 @@
 #include "session.h"
 
 // What the database keeps of a candidate's progress, beside the exams: the session of the
-// exam in progress (tblSession), so that an exam cut off by a crash or a power cut can be
-// continued, and every finished attempt with its answers and its frozen key (tblAttempt,
-// tblAttemptItem). The three tables are created where missing, so a file built before
-// them keeps working and starts its history then; a step that only reads finds a missing
-// table empty.
+// exam in progress (tblSession, its question order in tblSessionOrder), so that an exam cut
+// off by a crash or a power cut can be continued, and every finished attempt with its
+// answers and its frozen key (tblAttempt, tblAttemptItem). The tables are created where
+// missing, so a file built before them keeps working and starts its history then; a step
+// that only reads finds a missing table empty.
 //
 // Each step opens the file for itself, as steps.h does, and returns a DatabaseError
 // naming the file, its folder and the engine's reason; an error means nothing changed.
 namespace store {
 
 inline const QString SessionTable = QStringLiteral("tblSession");
+inline const QString SessionOrderTable = QStringLiteral("tblSessionOrder");
 inline const QString AttemptTable = QStringLiteral("tblAttempt");
 inline const QString AttemptItemTable = QStringLiteral("tblAttemptItem");
 
-// Creates the three tables where missing.
+// Creates the progress tables where missing.
 bool createProgressTables(QSqlDatabase &db, QString *reason);
 
 // ----- The session of an exam in progress

@@ -1007,8 +1007,9 @@ bool Walker::readSessions(QString *failure)
         return fail(failure, query.lastError().text());
     if (query.value(0).toInt() == 0)
         return true;
-    if (!query.exec(QStringLiteral("SELECT exam, candidate, seconds_used, question, question_order, scored"
-                                   " FROM tblSession")))
+    // The program creates both tables together; the order lives in tblSessionOrder.
+    if (!query.exec(QStringLiteral("SELECT s.exam, s.candidate, s.seconds_used, s.question, o.question_order, s.scored"
+                                   " FROM tblSession s LEFT JOIN tblSessionOrder o ON o.exam = s.exam")))
         return fail(failure, query.lastError().text());
     while (query.next()) {
         Session session;
