@@ -201,9 +201,7 @@ void Form211::loadStep()
 
     ++state.QuestionNumber;
     showQuestionNumber();
-
-    if (state.ExamCode >= 1 && state.ExamCode <= profile.examWindowCaptions.size())
-        form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
+    showCaption();
 
     const bool drawn = DrawRandomQuestions(profile.examLength);
     // A message box of the draw lets the countdown run; it may have ended the exam.
@@ -223,8 +221,7 @@ void Form211::resumeStep(int exam)
     m_elapsedSeconds = session.secondsUsed;
     state.QuestionNumber = 1;
     showQuestionNumber();
-    if (state.ExamCode >= 1 && state.ExamCode <= profile.examWindowCaptions.size())
-        form()->setWindowTitle(profile.examWindowCaptions.at(state.ExamCode - 1));
+    showCaption();
     // The time left shows at once: the candidate has been away from it.
     SetExamMinutes(state, profile);
     m_lblClock->setText(FormatClock(qint64(state.ExamMinutes) * 60 - m_elapsedSeconds));
@@ -281,13 +278,8 @@ void Form211::openSession(int exam)
     session.exam = exam;
     session.candidate = app().state().CandidateName;
     session.startedUtc = app().now().toUTC();
-    if (const store::DatabaseError error = store::openSession(app().database(), &session); error.isError()) {
-        m_progressFailureShown = true;
-        app().message(QStringLiteral("This exam cannot be continued should the program stop before it ends: where it "
-                                     "stands could not be saved.\n\n%1")
-                          .arg(error.message()),
-                      QMessageBox::Ok, QMessageBox::Warning);
-    }
+    if (const store::DatabaseError error = store::openSession(app().database(), &session); error.isError())
+        reportProgressNotSaved(error);
 }
 
 store::SessionProgress Form211::progress() const
@@ -308,8 +300,12 @@ void Form211::saveProgress()
         m_progressFailureShown = false;
         return;
     }
-    if (m_progressFailureShown)
-        return;
+    if (!m_progressFailureShown)
+        reportProgressNotSaved(error);
+}
+
+void Form211::reportProgressNotSaved(const store::DatabaseError &error)
+{
     m_progressFailureShown = true;
     app().message(QStringLiteral("This exam cannot be continued should the program stop before it ends: where it "
                                  "stands could not be saved.\n\n%1")
@@ -337,6 +333,14 @@ bool Form211::DrawRandomQuestions(int count)
 void Form211::showQuestionNumber()
 {
     m_lblRecCount->setText(QString::number(app().state().QuestionNumber));
+}
+
+void Form211::showCaption()
+{
+    const int code = app().state().ExamCode;
+    const QStringList &captions = app().profile().examWindowCaptions;
+    if (code >= 1 && code <= captions.size())
+        form()->setWindowTitle(captions.at(code - 1));
 }
 
 void Form211::showExhibit()

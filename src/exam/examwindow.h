@@ -74,7 +74,9 @@ private:
     store::SessionProgress progress() const;
     // Every 15 s of countdown; a failure is said once.
     void saveProgress();
+    void reportProgressNotSaved(const store::DatabaseError &error);
     void showQuestionNumber();
+    void showCaption();
     void showExhibit();
     // Previous (-1) or Next (+1): QuestionNumber follows the question shown.
     void step(int direction);

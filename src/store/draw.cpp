@@ -23,6 +23,39 @@ QList<qint64> drawOrder(QList<qint64> ids, int count, RandomSource &random)
     return ids;
 }
 
+bool writeDrawOrder(QSqlDatabase &db, const QList<qint64> &order, QString *error)
+{
+    QSqlQuery insert(db);
+    if (!insert.prepare(sql::drawInsert())) {
+        *error = insert.lastError().text();
+        return false;
+    }
+    for (int i = 0; i < order.size(); ++i) {
+        insert.bindValue(QStringLiteral(":sl_no"), i + 1);
+        insert.bindValue(QStringLiteral(":id"), order.at(i));
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readDrawOrder(QSqlDatabase &db, QList<qint64> *order, QString *error)
+{
+    order->clear();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (query.exec(sql::drawOrderIds())) {
+        while (query.next())
+            order->append(query.value(0).toLongLong());
+        if (!query.lastError().isValid())
+            return true;
+    }
+    *error = query.lastError().text();
+    return false;
+}
+
 namespace {
 
 DrawOutcome failed(QSqlDatabase &db, const QString &reason)
@@ -59,16 +92,8 @@ DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &r
         outcome.result = DrawOutcome::Refused;
     } else if (count > 0) {
         random.reseed();
-        QSqlQuery insert(db);
-        if (!insert.prepare(sql::drawInsert()))
-            return failed(db, insert.lastError().text());
-        const QList<qint64> drawn = drawOrder(ids, count, random);
-        for (int i = 0; i < drawn.size(); ++i) {
-            insert.bindValue(QStringLiteral(":sl_no"), i + 1);
-            insert.bindValue(QStringLiteral(":id"), drawn.at(i));
-            if (!insert.exec())
-                return failed(db, insert.lastError().text());
-        }
+        if (!writeDrawOrder(db, drawOrder(ids, count, random), &error))
+            return failed(db, error);
     }
     if (!db.commit())
         return failed(db, db.lastError().text());

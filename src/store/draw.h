@@ -14,6 +14,11 @@ namespace store {
 // order. Asks `random` for count numbers; needs count <= ids.size().
 QList<qint64> drawOrder(QList<qint64> ids, int count, RandomSource &random);
 
+// Writes `order` into tblRandom as sl_no 1..n (an emptied table), or reads it back in that
+// order; on failure `error` holds the engine's reason.
+bool writeDrawOrder(QSqlDatabase &db, const QList<qint64> &order, QString *error);
+bool readDrawOrder(QSqlDatabase &db, QList<qint64> *order, QString *error);
+
 struct DrawOutcome
 {
     enum Result { Drawn, Refused, Failed };

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include "draw.h"
 #include "statements.h"
 #include "steps.h"
 
@@ -244,20 +245,6 @@ bool readSession(QSqlDatabase &db, int exam, SessionFound *found, QString *reaso
                       });
 }
 
-bool insertOrder(QSqlDatabase &db, const QList<qint64> &order, QString *reason)
-{
-    QSqlQuery insert(db);
-    if (!prepare(insert, sql::drawInsert(), reason))
-        return false;
-    for (int i = 0; i < order.size(); ++i) {
-        insert.bindValue(QStringLiteral(":sl_no"), i + 1);
-        insert.bindValue(QStringLiteral(":id"), order.at(i));
-        if (!exec(insert, reason))
-            return false;
-    }
-    return true;
-}
-
 // Adds `a` to the main database's attempts under a new ID, given back in `id`.
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
@@ -377,15 +364,9 @@ DatabaseError openSession(const Location &where, ExamSession *session)
         if (!createProgressTables(db, reason))
             return false;
         return inTransaction(db, reason, [&] {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no")))
-                return fail(query, reason);
             QList<qint64> order;
-            while (query.next())
-                order.append(query.value(0).toLongLong());
-            if (query.lastError().isValid())
-                return fail(query, reason);
+            if (!readDrawOrder(db, &order, reason))
+                return false;
             QSqlQuery insert(db);
             if (!prepare(insert, QStringLiteral("INSERT OR REPLACE INTO tblSession (exam, candidate, started_utc,"
                                                 " seconds_used, question, question_order, scored)"
@@ -419,7 +400,7 @@ DatabaseError restoreDraw(const Location &where, const QList<qint64> &order)
 {
     return runStep(QStringLiteral("draw"), where, [&order](QSqlDatabase &db, QString *reason) {
         return inTransaction(db, reason,
-                             [&] { return execute(db, sql::drawClear(), reason) && insertOrder(db, order, reason); });
+                             [&] { return execute(db, sql::drawClear(), reason) && writeDrawOrder(db, order, reason); });
     });
 }
 

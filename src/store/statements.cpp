@@ -40,6 +40,7 @@ QString fill(const char *statement, int exam)
 QString drawClear() { return QStringLiteral("DELETE FROM tblRandom;"); }
 
 QString drawInsert() { return QStringLiteral("INSERT INTO tblRandom (sl_no, ID) VALUES (:sl_no, :id);"); }
+QString drawOrderIds() { return QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no;"); }
 
 QString showAnswerClear() { return QStringLiteral("DELETE FROM showans;"); }
 

@@ -29,6 +29,7 @@ namespace sql {
 
 QString drawClear();                 // empties tblRandom
 QString drawInsert();                // one drawn ID: :sl_no, :id
+QString drawOrderIds();              // the drawn IDs by sl_no
 QString showAnswerClear();           // empties showans
 QString showAnswerInsert();          // the question asked for: :id
 QString reset(int exam);             // every choice of the response table back to No
