@@ -6,6 +6,7 @@
 #include "statements.h"
 
 #include <QHash>
+#include <QSqlRecord>
 #include <QUrl>
 
 namespace vextor {
@@ -231,10 +232,14 @@ DatabaseError readHistory(const Location &where, History *history)
         if (!hasTable(db, BlueprintTable, &has, reason))
             return false;
         if (has) {
-            if (!query.exec(QStringLiteral("SELECT objective, domain, title FROM tblBlueprint")))
+            // A file built before domains had titles has no such column.
+            const bool titled = db.record(BlueprintTable).contains(QStringLiteral("domain_title"));
+            if (!query.exec(QStringLiteral("SELECT objective, domain, title, %1 FROM tblBlueprint")
+                                .arg(titled ? QStringLiteral("domain_title") : QStringLiteral("NULL"))))
                 return fail(query, reason);
             while (query.next())
-                history->blueprint.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
+                history->blueprint.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString(),
+                                           query.value(3).toString()});
             if (query.lastError().isValid())
                 return fail(query, reason);
         }

@@ -121,8 +121,8 @@ QString insertTestInformation()
 
 QString insertBlueprint()
 {
-    return QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight)"
-                          " VALUES (:objective, :domain, :title, :weight);");
+    return QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight, domain_title)"
+                          " VALUES (:objective, :domain, :title, :weight, :domain_title);");
 }
 
 QString insertObjective()
