@@ -65,13 +65,41 @@ QString QtDialogs::prompt(const QString &message, const QString &title, const QS
     return ok ? text : QStringLiteral("");
 }
 
-bool DefaultPrinter::print(QWidget *window, QString *error)
+InstalledPrinters systemPrinters()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        *error = QStringLiteral("No printer is installed.");
+    return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
+}
+
+DefaultPrinter::DefaultPrinter(std::function<InstalledPrinters()> installed)
+    : m_installed(std::move(installed))
+{
+}
+
+bool DefaultPrinter::defaultPrinter(QPrinterInfo *info, QString *error) const
+{
+    const InstalledPrinters printers = m_installed();
+    if (printers.defaultName.isEmpty()) {
+        // Another printer than the default could send the page anywhere; the user chooses.
+        *error = printers.names.isEmpty()
+                     ? QStringLiteral("No printer is installed.")
+                     : QStringLiteral("No default printer is set. Printers installed: %1. Set one as the default to "
+                                      "print.")
+                           .arg(printers.names.join(QStringLiteral(", ")));
         return false;
     }
+    *info = QPrinterInfo::printerInfo(printers.defaultName);
+    if (info->isNull()) {
+        *error = QStringLiteral("The printer \"%1\" could not be found.").arg(printers.defaultName);
+        return false;
+    }
+    return true;
+}
+
+bool DefaultPrinter::print(QWidget *window, QString *error)
+{
+    QPrinterInfo info;
+    if (!defaultPrinter(&info, error))
+        return false;
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(window->windowTitle());
     QPainter painter;
@@ -131,11 +159,9 @@ ReportOutcome paintReport(QPagedPaintDevice &device, const ReportPage &drawPage)
 
 bool DefaultPrinter::printReport(const QString &title, const ReportPage &drawPage, QString *error)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        *error = QStringLiteral("No printer is installed.");
+    QPrinterInfo info;
+    if (!defaultPrinter(&info, error))
         return false;
-    }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     switch (paintReport(printer, drawPage)) {

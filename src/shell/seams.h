@@ -10,6 +10,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrinterInfo;
 class QRectF;
 class QWidget;
 
@@ -94,11 +95,30 @@ public:
     QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 };
 
+// The printers the system has, by name, and the one that is its default (empty: none).
+struct InstalledPrinters
+{
+    QStringList names;
+    QString defaultName;
+};
+InstalledPrinters systemPrinters();
+
+// Prints on the system's default printer, and nowhere else: without a default it fails
+// and says why, naming the printers there are.
 class DefaultPrinter : public Printer
 {
 public:
+    // `installed` tells which printers there are; the system's print service by default.
+    explicit DefaultPrinter(std::function<InstalledPrinters()> installed = systemPrinters);
+
     bool print(QWidget *window, QString *error) override;
     bool printReport(const QString &title, const ReportPage &drawPage, QString *error) override;
+
+private:
+    // The default printer, or false with the reason there is none.
+    bool defaultPrinter(QPrinterInfo *info, QString *error) const;
+
+    std::function<InstalledPrinters()> m_installed;
 };
 
 class DesktopLauncher : public Launcher
