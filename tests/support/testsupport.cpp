@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "exhibitnavigation.h"
+#include "focusstyle.h"
 #include "programicon.h"
 #include "ui.h"
 
@@ -175,6 +176,7 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
         previousHandler = qInstallMessageHandler(quietOffscreen);
         // The faces the program shows its windows in, as main() maps them.
         ui::installFontSubstitutions();
+        installFocusStyle();
         return true;
     }();
     Q_UNUSED(once);
