@@ -74,8 +74,13 @@ int main(int argc, char **argv)
     QTimer pace;
     pace.setInterval(700);
     QObject::connect(&pace, &QTimer::timeout, [&] {
-        if (!inBox && next < steps.size())
+        if (!inBox && next < steps.size()) {
             steps[next++]();
+            // The pause counts from the step's end: a long step (the countdown run through)
+            // must not be followed at once by the next, before the listener has read what
+            // it announced.
+            pace.start();
+        }
     });
     pace.start();
     return app.exec();
