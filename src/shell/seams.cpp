@@ -49,10 +49,13 @@ void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
 }
 
 QMessageBox::StandardButton QtDialogs::message(const QString &text, const QString &title,
-                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
     return QMessageBox::StandardButton(box.exec());
 }

@@ -24,10 +24,11 @@ class Dialogs
 {
 public:
     virtual ~Dialogs() = default;
-    // A modal message box; returns the button pressed.
+    // A modal message box; returns the button pressed. Enter presses `defaultButton`; with
+    // none given the box chooses, the first accepting button (Yes, OK).
     virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::Icon icon) = 0;
+                                                QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // A modal text prompt: the text on OK, an empty text on Cancel or close.
     virtual QString prompt(const QString &message, const QString &title, const QString &defaultText) = 0;
     // A modal prompt for a file to save to, starting at `suggested`, offering the files of
@@ -90,7 +91,8 @@ class QtDialogs : public Dialogs
 {
 public:
     QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
     QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 };

@@ -14,11 +14,14 @@
 namespace vextor {
 
 QMessageBox::StandardButton FakeDialogs::message(const QString &text, const QString &title,
-                                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButton defaultButton)
 {
-    messages.append({text, title, buttons, icon});
+    messages.append({text, title, buttons, icon, defaultButton});
     if (onMessage)
         onMessage(messages.last());
+    if (passOn)
+        return passOn->message(text, title, buttons, icon, defaultButton);
     if (!answers.isEmpty())
         return answers.takeFirst();
     for (int bit = 0; bit < 32; ++bit) {
