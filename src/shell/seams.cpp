@@ -4,11 +4,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusFrame>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace vextor {
@@ -35,6 +38,21 @@ QRect contentArea(const QWidget *window)
 
 void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
 {
+    // Where the keyboard is has no place on paper: the frame that follows the focus stays
+    // off the page (a dark band around a whole text box otherwise).
+    QList<QPointer<QFocusFrame>> focusFrames;
+    for (QFocusFrame *frame : window->findChildren<QFocusFrame *>()) {
+        if (frame->isVisible()) {
+            frame->hide();
+            focusFrames.append(frame);
+        }
+    }
+    const auto showFrames = qScopeGuard([&focusFrames] {
+        for (const QPointer<QFocusFrame> &frame : std::as_const(focusFrames)) {
+            if (frame)
+                frame->show();
+        }
+    });
     const QRect area = contentArea(window);
     if (area.isEmpty() || page.isEmpty())
         return;
