@@ -671,6 +671,7 @@ void TestAccess::historyByKeysAlone()
     QVERIFY(tabTo("cmdExport"));
     key(Qt::Key_Space);
     QVERIFY(QFile::exists(out.filePath(QStringLiteral("history.csv"))));
+    QVERIFY(run.t.dialogs().messages.last().text.startsWith(QStringLiteral("The 2 attempts were written to")));
     QVERIFY(tabTo("cmdClear"));
     run.t.dialogs().passOn = std::make_unique<QtDialogs>();
     bool asked = false;

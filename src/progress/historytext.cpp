@@ -94,6 +94,15 @@ QString examScope(int exam, int attempts)
                          : QStringLiteral("All %1 attempts of %2").arg(attempts).arg(examName(exam));
 }
 
+QString exportedText(qsizetype attempts, const QString &attemptsFile, const QString &itemsFile)
+{
+    if (attempts == 1)
+        return QStringLiteral("The attempt was written to \"%1\", its answers to \"%2\".").arg(attemptsFile, itemsFile);
+    return QStringLiteral("The %1 attempts were written to \"%2\", their answers to \"%3\".")
+        .arg(attempts)
+        .arg(attemptsFile, itemsFile);
+}
+
 QString clearQuestion(qsizetype attempts)
 {
     return QStringLiteral("Clear the history of every exam? The %1 recorded so far cannot be brought back.")

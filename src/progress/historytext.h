@@ -39,6 +39,8 @@ QString examScope(int exam, int attempts);
 
 // The question Clear History asks before it clears anything.
 QString clearQuestion(qsizetype attempts);
+// What Export says it wrote: the attempts to one file, their answers to the other.
+QString exportedText(qsizetype attempts, const QString &attemptsFile, const QString &itemsFile);
 
 } // namespace history
 

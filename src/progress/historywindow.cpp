@@ -431,9 +431,8 @@ void HistoryWindow::cmdExport_Click()
                       QMessageBox::Warning);
         return;
     }
-    app().message(QStringLiteral("The %1 attempts were written to \"%2\", their answers to \"%3\".")
-                      .arg(attempts.size())
-                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(itemsPath(path))),
+    app().message(history::exportedText(attempts.size(), QDir::toNativeSeparators(path),
+                                        QDir::toNativeSeparators(itemsPath(path))),
                   QMessageBox::Ok, QMessageBox::Information);
 }
 
