@@ -776,8 +776,9 @@ void TestInterchange::reimportKeepsAnEditedBank()
              QByteArray("questions: []\n"));
 }
 
-// Putting the files in place fails at an exhibit (its name is taken by a folder): the
-// earlier bank stays as it was and nothing new is left, not even a temporary file.
+// Putting the files in place fails at the second exhibit (its name is taken by a folder):
+// the earlier bank stays as it was and nothing new is left, not the first exhibit, not a
+// temporary file.
 void TestInterchange::failureLeavesTheEarlierBank()
 {
     QTemporaryDir dir;
@@ -785,7 +786,9 @@ void TestInterchange::failureLeavesTheEarlierBank()
     write(QDir(out).filePath(QStringLiteral("q.yaml")), "the earlier bank\n");
     QVERIFY(QDir(out).mkpath(QStringLiteral("exhibits/router.png")));
     const QString input = dir.filePath(QStringLiteral("q.gift"));
-    write(input, "[html]<img src=\"router.png\">Q? {=a ~b ~c ~d}\n\nR? {=a ~b ~c}\n");
+    write(input, "[html]<img src=\"switch.png\">P? {=a ~b ~c ~d}\n\n"
+                 "[html]<img src=\"router.png\">Q? {=a ~b ~c ~d}\n\nR? {=a ~b ~c}\n");
+    write(dir.filePath(QStringLiteral("switch.png")), png() + ' ');
     write(dir.filePath(QStringLiteral("router.png")), png());
     const QStringList before = filesBelow(dir.path());
 

@@ -556,7 +556,7 @@ bool BankFolderWriter::finish(Part &part, const QByteArray &header, QString *err
     return true;
 }
 
-bool BankFolderWriter::keepEdited(const QString &path, QStringList *notes, QString *error)
+bool BankFolderWriter::keepEdited(const QString &path, QString *kept, QString *error)
 {
     if (!QFileInfo::exists(path) || unchangedSinceImport(path))
         return true;
@@ -566,22 +566,25 @@ bool BankFolderWriter::keepEdited(const QString &path, QStringList *notes, QStri
         base.chop(5);
     const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     for (int n = 1;; ++n) {
-        const QString kept = info.dir().filePath(QStringLiteral("%1.edited-%2%3.yaml")
-                                                     .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
-        if (QFileInfo::exists(kept) || QFileInfo(kept).isSymLink())
+        *kept = info.dir().filePath(QStringLiteral("%1.edited-%2%3.yaml")
+                                        .arg(base, stamp, n == 1 ? QString() : QStringLiteral("-%1").arg(n)));
+        if (QFileInfo::exists(*kept) || QFileInfo(*kept).isSymLink())
             continue;
-        if (!QFile::rename(path, kept)) {
-            *error = path + QStringLiteral(": was edited since it was imported, and cannot be kept as ") + kept;
+        if (!QFile::rename(path, *kept)) {
+            *error = path + QStringLiteral(": was edited since it was imported, and cannot be kept as ") + *kept;
+            kept->clear();
             return false;
         }
-        notes->append(QStringLiteral("%1 was edited since it was imported: kept as %2").arg(path, kept));
         return true;
     }
 }
 
 bool BankFolderWriter::commit(const bank::TestInformation &information, QStringList *notes, QString *error)
 {
+    QStringList placed;  // exhibits put in place: new files, taken out again on a failure
     const auto fail = [&] {
+        for (const QString &exhibit : std::as_const(placed))
+            QFile::remove(exhibit);
         discard();
         return false;
     };
@@ -620,17 +623,23 @@ bool BankFolderWriter::commit(const bank::TestInformation &information, QStringL
             *error = target + QStringLiteral(": cannot write");
             return fail();
         }
+        placed.append(target);
         m_exhibitParts.removeFirst();
     }
     for (Part *part : {m_pool.get(), m_bank.get()}) {
         if (!part->finished)
             continue;
-        if (!keepEdited(part->target, notes, error))
+        QString kept;
+        if (!keepEdited(part->target, &kept, error))
             return fail();
         if (!replaceFile(partName(part->target), part->target)) {
+            if (!kept.isEmpty())
+                QFile::rename(kept, part->target);
             *error = part->target + QStringLiteral(": cannot write");
             return fail();
         }
+        if (!kept.isEmpty())
+            notes->append(QStringLiteral("%1 was edited since it was imported: kept as %2").arg(part->target, kept));
         part->finished = false;
     }
     m_madeFolders.clear();

@@ -102,8 +102,9 @@ QString safeFileName(const QString &name, const QString &otherwise);
 // of four answers and `poolName` for the practice pool, each only when it has a question,
 // and the new exhibits under exhibits/. Every file goes under a temporary name first, each
 // entry's text is read back before it counts, and commit() puts the files in place:
-// exhibits first, then the pool, the bank file last. Until then, and when discarded,
-// nothing new is left in the folder (not even the folders it made).
+// exhibits first, then the pool, the bank file last. Until then, when discarded, and when
+// putting an exhibit or the bank in place fails, nothing new is left in the folder (not
+// even the folders it made).
 //
 // A bank or pool file of the same name is replaced only while it is as an import wrote
 // it: each file starts with a checksum of the rest, and one that no longer matches (or has
@@ -130,7 +131,9 @@ private:
     bool openFolder(const QString &path, QString *error);
     bool checkChunk(Part &part, QString *error);
     bool finish(Part &part, const QByteArray &header, QString *error);
-    bool keepEdited(const QString &path, QStringList *notes, QString *error);
+    // Moves the file at `path` to a dated name (`kept`) when it was edited since it was
+    // imported; leaves `kept` empty when there is nothing to keep.
+    bool keepEdited(const QString &path, QString *kept, QString *error);
 
     QString m_folder;
     QStringList m_madeFolders;  // made here, removed on discard when empty
