@@ -619,11 +619,13 @@ bool BankFolderWriter::commit(const bank::TestInformation &information, QStringL
     while (!m_exhibitParts.isEmpty()) {
         const QString part = m_exhibitParts.first();
         const QString target = part.chopped(5);
+        const bool isNew = !QFileInfo::exists(target);
         if (!replaceFile(part, target)) {
             *error = target + QStringLiteral(": cannot write");
             return fail();
         }
-        placed.append(target);
+        if (isNew)
+            placed.append(target);
         m_exhibitParts.removeFirst();
     }
     for (Part *part : {m_pool.get(), m_bank.get()}) {
