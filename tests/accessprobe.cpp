@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace vextor;
+
 namespace {
 
 void say(const QString &line)

@@ -20,8 +20,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 
 #include <sys/stat.h>
+
+using namespace vextor;
 
 namespace {
 
@@ -246,6 +250,9 @@ private Q_SLOTS:
     void hostileSvgNeitherReadsNorHangs();
     void similarityIsTheJaccardIndexOfWordPairs_data();
     void similarityIsTheJaccardIndexOfWordPairs();
+    void nearRepeatIndexFindsWhatEveryPairFinds_data();
+    void nearRepeatIndexFindsWhatEveryPairFinds();
+    void nearRepeatReportIsBounded();
     void questionLinesWrapAsTheWritersCheck_data();
     void questionLinesWrapAsTheWritersCheck();
     void shippedFilesMatchTheirSources_data();
@@ -848,6 +855,109 @@ void TestData::similarityIsTheJaccardIndexOfWordPairs()
     bank::Question b = a;
     b.question = second;
     QCOMPARE(bank::similarity(bank::shingles(a), bank::shingles(b)), index);
+}
+
+// The index compares only questions that share a rare shingle; it must find exactly the
+// pairs that comparing every pair finds. Texts of a few words drawn from a small
+// vocabulary put many pairs near the threshold, and some texts repeat exactly.
+void TestData::nearRepeatIndexFindsWhatEveryPairFinds_data()
+{
+    QTest::addColumn<int>("vocabulary");
+    QTest::addColumn<int>("leastWords");
+    QTest::addColumn<int>("mostWords");
+    QTest::newRow("short texts") << 12 << 1 << 6;
+    QTest::newRow("longer texts") << 10 << 8 << 20;
+    QTest::newRow("lone words and empty texts") << 4 << 0 << 2;
+}
+
+void TestData::nearRepeatIndexFindsWhatEveryPairFinds()
+{
+    QFETCH(int, vocabulary);
+    QFETCH(int, leastWords);
+    QFETCH(int, mostWords);
+    std::mt19937 random(7);
+    const auto text = [&](int least, int most) {
+        QStringList words;
+        for (int n = std::uniform_int_distribution<int>(least, most)(random); n > 0; --n)
+            words.append(QStringLiteral("w%1").arg(std::uniform_int_distribution<int>(1, vocabulary)(random)));
+        return words.join(QLatin1Char(' '));
+    };
+    // Kept apart (as the full edition is from the demo), then two banks built together.
+    QList<bank::Bank> apart(1), banks(2);
+    int line = 0;
+    for (bank::Bank *bank : {&apart[0], &banks[0], &banks[1]}) {
+        bank->path = QStringLiteral("bank%1.yaml").arg(line);
+        for (int i = 0; i < 150; ++i) {
+            bank::Question question;
+            question.id = ++line;
+            question.line = line;
+            question.question = text(leastWords, mostWords);
+            for (int a = 0; a < 4; ++a)
+                question.answers.append(text(0, 2));
+            bank->questions.append(question);
+        }
+    }
+
+    QList<QPair<qint64, qint64>> expected;  // (question, earlier) by line
+    QList<double> expectedSimilarity;
+    QList<const bank::Question *> earlier;
+    for (const bank::Question &question : std::as_const(apart[0].questions))
+        earlier.append(&question);
+    for (const bank::Bank &bank : std::as_const(banks)) {
+        for (const bank::Question &question : bank.questions) {
+            for (const bank::Question *other : std::as_const(earlier)) {
+                if (other->question.simplified().toCaseFolded() == question.question.simplified().toCaseFolded())
+                    continue;
+                const double index = bank::similarity(bank::shingles(*other), bank::shingles(question));
+                if (index >= bank::NearRepeat) {
+                    expected.append({question.line, other->line});
+                    expectedSimilarity.append(index);
+                }
+            }
+            earlier.append(&question);
+        }
+    }
+    QVERIFY2(expected.size() > 20, "the texts make near-repeats to find");
+
+    qsizetype rest = -1;
+    const QList<bank::NearRepeatPair> found = bank::findNearRepeats(banks, apart, INT_MAX, &rest);
+    QList<QPair<qint64, qint64>> pairs;
+    QList<double> similarities;
+    for (const bank::NearRepeatPair &pair : found) {
+        pairs.append({pair.question->line, pair.earlier->line});
+        similarities.append(pair.similarity);
+    }
+    QCOMPARE(pairs, expected);
+    QCOMPARE(similarities, expectedSimilarity);
+    QCOMPARE(rest, qsizetype(0));
+}
+
+// A bank where every question nearly repeats every other lists the first pairs and counts
+// the questions after them, instead of a message per pair.
+void TestData::nearRepeatReportIsBounded()
+{
+    bank::Bank bank;
+    bank.path = QStringLiteral("templated.yaml");
+    for (int i = 1; i <= 40; ++i) {
+        bank::Question question;
+        question.id = i;
+        question.line = i;
+        question.question = QStringLiteral("What is the broadcast address of the subnet of host number %1?").arg(i);
+        question.answers = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        bank.questions.append(question);
+    }
+    QStringList errors;
+    QVERIFY(!bank::checkSimilar({bank}, {}, &errors));
+    // Questions 2 to 7 have 1 + 2 + ... + 6 = 21 earlier near-repeats; 4 of question 8's
+    // fill the list, and questions 9 to 40 are counted.
+    QCOMPARE(errors.size(), bank::MostNearRepeatsListed + 1);
+    QVERIFY2(errors.at(0).startsWith(QStringLiteral("templated.yaml:2: near-repeat of id 1 at line 1")),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(bank::MostNearRepeatsListed - 1).startsWith(QStringLiteral("templated.yaml:8: near-repeat of "
+                                                                                  "id 4 at line 4")),
+             qPrintable(errors.at(bank::MostNearRepeatsListed - 1)));
+    QCOMPARE(errors.last(), QStringLiteral("... and 32 more questions near-repeat an earlier one (the first 25 "
+                                           "near-repeats are listed)"));
 }
 
 void TestData::questionLinesWrapAsTheWritersCheck_data()

@@ -1,15 +1,18 @@
+#include "attempts.h"
 #include "database.h"
 #include "draw.h"
-#include "progress.h"
 #include "randomsource.h"
-#include "steps.h"
+#include "sessions.h"
 #include "statements.h"
+#include "steps.h"
 #include "testdatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+using namespace vextor;
 
 using Choices = TestDatabase::Choices;
 Q_DECLARE_METATYPE(Choices)

@@ -22,6 +22,9 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace vextor {
 
 namespace bank {
 
@@ -748,6 +751,39 @@ void readQuestions(const Entry &list, const Shape &shape, int expectedCount, Ban
         report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
 }
 
+// An exam's text (test information and questions) or a pool's (questions alone).
+bool loadShaped(const QByteArray &yaml, const QString &path, const Shape &shape, int expectedCount, Bank *bank,
+                QStringList *errors)
+{
+    bank->path = path;
+    bank->pool = shape.pool;
+    Reporter report(path, errors);
+    const std::optional<YAML::Node> root =
+        parseMapping(yaml,
+                     shape.pool ? QStringLiteral("a pool needs the key \"questions\"")
+                                : QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""),
+                     report);
+    if (!root)
+        return false;
+    const QStringList known = shape.pool ? QStringList{QStringLiteral("questions")}
+                                         : QStringList{QStringLiteral("test_information"), QStringLiteral("questions")};
+    const auto found = entries(*root, known, report);
+    if (!shape.pool) {
+        const auto header = found.find("test_information");
+        if (header == found.end())
+            report.add(1, QStringLiteral("missing key \"test_information\""));
+        else
+            readInformation(header->second, &bank->information, report);
+    }
+    const auto questions = found.find("questions");
+    if (questions == found.end()) {
+        report.add(1, QStringLiteral("missing key \"questions\""));
+        return false;
+    }
+    readQuestions(questions->second, shape, expectedCount, bank, report);
+    return report.count() == 0;
+}
+
 // Reads the file `path` and hands its text to `loadText`.
 template<class LoadText>
 bool loadFile(const QString &path, Bank *bank, QStringList *errors, LoadText loadText)
@@ -773,28 +809,7 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
 
 bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors)
 {
-    bank->path = path;
-    bank->pool = false;
-    Reporter report(path, errors);
-    const std::optional<YAML::Node> root =
-        parseMapping(yaml, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
-    if (!root)
-        return false;
-
-    const auto found = entries(*root, {QStringLiteral("test_information"), QStringLiteral("questions")}, report);
-    const auto header = found.find("test_information");
-    if (header == found.end())
-        report.add(1, QStringLiteral("missing key \"test_information\""));
-    else
-        readInformation(header->second, &bank->information, report);
-
-    const auto questions = found.find("questions");
-    if (questions == found.end()) {
-        report.add(1, QStringLiteral("missing key \"questions\""));
-        return false;
-    }
-    readQuestions(questions->second, Shape{false}, expectedCount, bank, report);
-    return report.count() == 0;
+    return loadShaped(yaml, path, Shape{false}, expectedCount, bank, errors);
 }
 
 bool loadPool(const QString &path, Bank *bank, QStringList *errors)
@@ -804,21 +819,7 @@ bool loadPool(const QString &path, Bank *bank, QStringList *errors)
 
 bool loadPoolText(const QByteArray &yaml, const QString &path, Bank *bank, QStringList *errors)
 {
-    bank->path = path;
-    bank->pool = true;
-    Reporter report(path, errors);
-    const std::optional<YAML::Node> root =
-        parseMapping(yaml, QStringLiteral("a pool needs the key \"questions\""), report);
-    if (!root)
-        return false;
-    const auto found = entries(*root, {QStringLiteral("questions")}, report);
-    const auto questions = found.find("questions");
-    if (questions == found.end()) {
-        report.add(1, QStringLiteral("missing key \"questions\""));
-        return false;
-    }
-    readQuestions(questions->second, Shape{true}, 0, bank, report);
-    return report.count() == 0;
+    return loadShaped(yaml, path, Shape{true}, 0, bank, errors);
 }
 
 bool loadAny(const QString &path, Bank *bank, QStringList *errors)
@@ -1005,47 +1006,210 @@ double similarity(const QSet<QString> &a, const QSet<QString> &b)
     return double(shared) / double(std::max<qsizetype>(1, a.size() + b.size() - shared));
 }
 
-bool checkSimilar(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors)
+namespace {
+
+// The near-repeat index. A question's shingles become numbers: each word gets a number, a
+// pair of words the pair of numbers (a lone word, or no word at all, a number no pair
+// has), each shingle then its rank among all shingles of the build, rarest first. Two
+// questions whose Jaccard index reaches NearRepeat share at least NearRepeat x |x| of
+// their shingles, and so share a shingle among the first |x| - ceil(NearRepeat x |x|) + 1
+// of each in rank order (their prefixes): only the questions that share a prefix shingle
+// are compared, exactly as similarity() does. Memory grows with the number of shingles.
+class NearRepeatIndex
 {
-    struct Seen
+public:
+    struct Item
     {
         const Bank *bank;
         const Question *question;
-        QString text;
-        QSet<QString> shingles;
+        QString text;                 // normalized, for telling exact repeats
+        std::vector<quint32> ranks;   // the shingles' ranks, ascending
     };
-    QList<Seen> seen;
-    for (const Bank &bank : apart) {
-        for (const Question &question : bank.questions)
-            seen.append({&bank, &question, normalized(question.question), shingles(question)});
+
+    void add(const Bank &bank, const Question &question)
+    {
+        const QStringList w = words(question.question + QLatin1Char(' ') + question.answers.join(QLatin1Char(' ')));
+        std::vector<quint64> tokens;
+        if (w.isEmpty())
+            tokens.push_back(~quint64(0));
+        else if (w.size() == 1)
+            tokens.push_back(quint64(wordNumber(w.at(0))) << 32 | 0xFFFFFFFFu);
+        for (qsizetype i = 0; i + 1 < w.size(); ++i)
+            tokens.push_back(quint64(wordNumber(w.at(i))) << 32 | wordNumber(w.at(i + 1)));
+        std::sort(tokens.begin(), tokens.end());
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+        for (const quint64 token : tokens)
+            ++m_rank[token];  // counted first, made a rank by rank()
+        m_tokens.push_back(std::move(tokens));
+        m_items.push_back({&bank, &question, normalized(question.question), {}});
     }
-    bool ok = true;
-    for (const Bank &bank : banks) {
-        for (const Question &question : bank.questions) {
-            Seen current{&bank, &question, normalized(question.question), shingles(question)};
-            for (const Seen &earlier : std::as_const(seen)) {
-                if (earlier.text == current.text)
+
+    // Once every question is added: the shingles in rank order, and the posting lists.
+    void rank()
+    {
+        std::vector<std::pair<quint32, quint64>> byCount;  // (count, token)
+        byCount.reserve(std::size_t(m_rank.size()));
+        for (auto it = m_rank.cbegin(); it != m_rank.cend(); ++it)
+            byCount.emplace_back(it.value(), it.key());
+        std::sort(byCount.begin(), byCount.end());
+        for (std::size_t r = 0; r < byCount.size(); ++r)
+            m_rank[byCount[r].second] = quint32(r);
+        m_postings.resize(byCount.size());
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            std::vector<quint32> &ranks = m_items[i].ranks;
+            for (const quint64 token : m_tokens[i])
+                ranks.push_back(m_rank.value(token));
+            std::sort(ranks.begin(), ranks.end());
+            std::vector<quint64>().swap(m_tokens[i]);
+        }
+        m_rank.clear();
+        m_stamp.assign(m_items.size(), quint32(-1));
+    }
+
+    const Item &item(std::size_t i) const { return m_items[i]; }
+    std::size_t size() const { return m_items.size(); }
+
+    // Makes item `i` a candidate for the items after it.
+    void index(std::size_t i)
+    {
+        const std::vector<quint32> &ranks = m_items[i].ranks;
+        for (std::size_t k = 0; k < prefix(ranks.size()); ++k)
+            m_postings[ranks[k]].push_back(quint32(i));
+    }
+
+    // The items indexed so far that item `i` nearly repeats, each with its similarity, in
+    // the order they were indexed; with `first`, only the first one found.
+    std::vector<std::pair<quint32, double>> nearRepeats(std::size_t i, bool first)
+    {
+        std::vector<std::pair<quint32, double>> found;
+        const Item &x = m_items[i];
+        for (std::size_t k = 0; k < prefix(x.ranks.size()); ++k) {
+            for (const quint32 j : m_postings[x.ranks[k]]) {
+                if (m_stamp[j] == i)
                     continue;
-                const double index = similarity(earlier.shingles, current.shingles);
+                m_stamp[j] = quint32(i);
+                const Item &y = m_items[j];
+                const auto [small, large] = std::minmax(x.ranks.size(), y.ranks.size());
+                if (double(small) / double(large) < NearRepeat - 1e-12 || y.text == x.text)
+                    continue;
+                const double index = jaccard(x.ranks, y.ranks);
                 if (index < NearRepeat)
                     continue;
-                const QString where = earlier.bank == &bank
-                                          ? QStringLiteral("line %1").arg(earlier.question->line)
-                                          : QStringLiteral("%1:%2")
-                                                .arg(QFileInfo(earlier.bank->path).fileName())
-                                                .arg(earlier.question->line);
-                errors->append(at(bank.path, question.line,
-                                  QStringLiteral("near-repeat of id %1 at %2 (similarity %3; no two questions of a "
-                                                 "database share %4 or more)")
-                                      .arg(earlier.question->id)
-                                      .arg(where, QString::number(index, 'f', 2),
-                                           QString::number(NearRepeat, 'f', 2))));
-                ok = false;
+                found.emplace_back(j, index);
+                if (first)
+                    return found;
             }
-            seen.append(std::move(current));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    quint32 wordNumber(const QString &word)
+    {
+        const auto it = m_words.constFind(word);
+        if (it != m_words.constEnd())
+            return *it;
+        const quint32 number = quint32(m_words.size());
+        m_words.insert(word, number);
+        return number;
+    }
+
+    // The shingles a question shares with any near-repeat of it lie among its first ones.
+    static std::size_t prefix(std::size_t size)
+    {
+        const auto least = std::max<std::size_t>(1, std::size_t(std::ceil(NearRepeat * double(size) - 1e-9)));
+        return size - least + 1;
+    }
+
+    // As similarity() counts it.
+    static double jaccard(const std::vector<quint32> &a, const std::vector<quint32> &b)
+    {
+        std::size_t shared = 0;
+        for (auto p = a.cbegin(), q = b.cbegin(); p != a.cend() && q != b.cend();) {
+            if (*p < *q) {
+                ++p;
+            } else if (*q < *p) {
+                ++q;
+            } else {
+                ++shared;
+                ++p;
+                ++q;
+            }
+        }
+        return double(shared) / double(std::max<std::size_t>(1, a.size() + b.size() - shared));
+    }
+
+    QHash<QString, quint32> m_words;
+    QHash<quint64, quint32> m_rank;          // a shingle's count, then its rank
+    std::vector<std::vector<quint64>> m_tokens;
+    std::vector<Item> m_items;
+    std::vector<std::vector<quint32>> m_postings;
+    std::vector<quint32> m_stamp;            // the item a candidate was last looked at for
+};
+
+} // namespace
+
+QList<NearRepeatPair> findNearRepeats(const QList<Bank> &banks, const QList<Bank> &apart, int most, qsizetype *rest)
+{
+    NearRepeatIndex index;
+    for (const Bank &bank : apart) {
+        for (const Question &question : bank.questions)
+            index.add(bank, question);
+    }
+    const std::size_t apartCount = index.size();
+    for (const Bank &bank : banks) {
+        for (const Question &question : bank.questions)
+            index.add(bank, question);
+    }
+    index.rank();
+    for (std::size_t i = 0; i < apartCount; ++i)
+        index.index(i);
+
+    QList<NearRepeatPair> pairs;
+    *rest = 0;
+    for (std::size_t i = apartCount; i < index.size(); ++i) {
+        const NearRepeatIndex::Item &current = index.item(i);
+        // Once the list is full, one near-repeat tells a question has one.
+        const bool full = pairs.size() >= most;
+        const auto found = index.nearRepeats(i, full);
+        index.index(i);
+        if (full) {
+            *rest += !found.empty();
+            continue;
+        }
+        for (const auto &[j, similarity] : found) {
+            if (pairs.size() >= most)
+                break;
+            const NearRepeatIndex::Item &earlier = index.item(j);
+            pairs.append({current.bank, current.question, earlier.bank, earlier.question, similarity});
         }
     }
-    return ok;
+    return pairs;
+}
+
+bool checkSimilar(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors)
+{
+    qsizetype rest = 0;
+    const QList<NearRepeatPair> pairs = findNearRepeats(banks, apart, MostNearRepeatsListed, &rest);
+    for (const NearRepeatPair &pair : pairs) {
+        const QString where = pair.earlierBank == pair.bank ? QStringLiteral("line %1").arg(pair.earlier->line)
+                                                            : QStringLiteral("%1:%2")
+                                                                  .arg(QFileInfo(pair.earlierBank->path).fileName())
+                                                                  .arg(pair.earlier->line);
+        errors->append(at(pair.bank->path, pair.question->line,
+                          QStringLiteral("near-repeat of id %1 at %2 (similarity %3; no two questions of a database "
+                                         "share %4 or more)")
+                              .arg(pair.earlier->id)
+                              .arg(where, QString::number(pair.similarity, 'f', 2),
+                                   QString::number(NearRepeat, 'f', 2))));
+    }
+    if (rest > 0)
+        errors->append(QStringLiteral("... and %1 more questions near-repeat an earlier one (the first %2 near-repeats "
+                                      "are listed)")
+                           .arg(rest)
+                           .arg(MostNearRepeatsListed));
+    return pairs.isEmpty();
 }
 
 bool keyIsLongest(const Question &question)
@@ -1145,3 +1309,5 @@ QString diagramPath(const QString &name)
 }
 
 } // namespace bank
+
+} // namespace vextor

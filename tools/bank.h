@@ -21,6 +21,8 @@
 
 class QImageReader;
 
+namespace vextor {
+
 namespace bank {
 
 // An exam question has exactly ExamAnswers answers; a pool question LeastAnswers to
@@ -152,8 +154,26 @@ double similarity(const QSet<QString> &a, const QSet<QString> &b);
 
 // A near-repeat among `banks`, or of a question of `apart` (as checkDistinct()), is
 // refused: appended to `errors` at the later question, naming the earlier. Pairs whose
-// question texts repeat exactly are left to checkDistinct().
+// question texts repeat exactly are left to checkDistinct(). The first
+// MostNearRepeatsListed pairs are listed, in the order of the questions, and then how many
+// more questions have a near-repeat. Only questions that share a rare enough shingle are
+// compared (an index): a large bank of distinct questions takes memory in proportion to
+// its size, and time nearly so.
+constexpr int MostNearRepeatsListed = 25;
 bool checkSimilar(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors);
+
+// A question and an earlier one it nearly repeats.
+struct NearRepeatPair
+{
+    const Bank *bank;
+    const Question *question;
+    const Bank *earlierBank;
+    const Question *earlier;
+    double similarity;
+};
+// The near-repeat pairs checkSimilar() reports: at most `most`, in the order of the later
+// question and then of the earlier; `rest` gets how many more questions have a near-repeat.
+QList<NearRepeatPair> findNearRepeats(const QList<Bank> &banks, const QList<Bank> &apart, int most, qsizetype *rest);
 
 // Whether the key contains the answer that is strictly longer than all the others (length
 // in characters): a candidate who always picks the longest answer scores it.
@@ -201,3 +221,5 @@ QString diagramPath(const QString &name);
 QString at(const QString &path, int line, const QString &message);
 
 } // namespace bank
+
+} // namespace vextor

@@ -41,6 +41,8 @@
 #include <QSqlError>
 #include <QTextStream>
 
+namespace vextor {
+
 namespace {
 
 const QString Connection = QStringLiteral("build");
@@ -508,6 +510,10 @@ bool write(const Options &options, const Build &build, QString *error)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

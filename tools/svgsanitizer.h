@@ -17,8 +17,9 @@
 //   not XML's own, CSS escapes (they could spell url( past the check), XML that is not
 //   well-formed, and an SVG larger than the limit.
 //
-// Both the bank builder (before it draws) and the importer (before it writes an exhibit)
-// call it. Widget-free: Qt Core, and Qt Gui only to read an embedded picture's header.
+// Meant for every place an SVG enters: the bank builder calls it before it draws one, and
+// an importer should before it writes one. Widget-free: Qt Core, and Qt Gui only to read
+// an embedded picture's header.
 
 #include <QByteArray>
 #include <QList>

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 // The attempts, one a row, in the columns history::attemptHeaders() names. Texts are made
 // when asked for: a long history opens without building a thousand rows of items first.
 class AttemptModel : public QAbstractTableModel
@@ -367,3 +369,5 @@ void HistoryWindow::cmdClose_Click()
 {
     app().windows().unload(name());
 }
+
+} // namespace vextor

@@ -3,14 +3,17 @@
 #include "window.h"
 
 #include "historyreport.h"
+#include "attempts.h"
 #include "objectives.h"
-#include "progress.h"
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableView;
 class QTableWidget;
+
+namespace vextor {
+
 class ScoreChart;
 class AttemptModel;
 
@@ -73,3 +76,5 @@ private:
     QPushButton *m_savePdf = nullptr;
     QPushButton *m_clear = nullptr;
 };
+
+} // namespace vextor

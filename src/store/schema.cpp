@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace vextor {
+
 namespace store {
 
 QStringList statements(const QString &script)
@@ -192,3 +194,5 @@ bool insertPracticeRows(QSqlDatabase &db, const QList<PracticeRow> &rows, QStrin
 }
 
 } // namespace store
+
+} // namespace vextor

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace vextor {
+
 // Writing a question database file from its schema: the bank builder makes the shipped
 // files with it, the tests their fixtures. Failures come back as the engine's reason.
 namespace store {
@@ -71,3 +73,5 @@ struct ObjectiveRow
 bool insertObjectives(QSqlDatabase &db, const QList<ObjectiveRow> &rows, QString *error);
 
 } // namespace store
+
+} // namespace vextor

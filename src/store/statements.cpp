@@ -2,17 +2,9 @@
 
 #include "state.h"
 
+namespace vextor {
+
 namespace store {
-
-QString responseTable(int exam)
-{
-    return isExam(exam) ? QStringLiteral("exam%1").arg(exam) : QString();
-}
-
-QString keyTable(int exam)
-{
-    return isExam(exam) ? QStringLiteral("exam%1%1").arg(exam) : QString();
-}
 
 namespace sql {
 namespace {
@@ -153,3 +145,5 @@ QString insertPractice()
 
 } // namespace sql
 } // namespace store
+
+} // namespace vextor

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace vextor;
+
 using namespace interchange;
 
 namespace {

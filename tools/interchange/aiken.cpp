@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+namespace vextor {
+
 namespace interchange {
 
 Source readAiken(const QByteArray &data, const QString &path, const Sink &sink)
@@ -84,3 +86,5 @@ Source readAiken(const QByteArray &data, const QString &path, const Sink &sink)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -672,3 +674,5 @@ void BankFolderWriter::discard()
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace vextor {
+
 namespace interchange {
 
 // The difficulty an imported pool question gets: no format says how hard a question is,
@@ -145,3 +147,5 @@ private:
 };
 
 } // namespace interchange
+
+} // namespace vextor

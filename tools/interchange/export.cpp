@@ -17,6 +17,8 @@
 
 #include <sys/stat.h>
 
+namespace vextor {
+
 using namespace interchange;
 
 namespace {
@@ -38,6 +40,10 @@ bool sameFile(const QString &a, const QString &b)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

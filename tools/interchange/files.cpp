@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -150,3 +152,5 @@ FileLookup folderLookup(const QString &folder)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -435,3 +437,5 @@ QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &ex
 }
 
 } // namespace interchange
+
+} // namespace vextor

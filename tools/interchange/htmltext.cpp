@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -552,3 +554,5 @@ bool decodeText(const QByteArray &data, QString *text, int *badLine)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vextor {
+
 namespace interchange {
 
 // A picture an HTML fragment shows: its <img> element's src and alt, entities decoded.
@@ -65,3 +67,5 @@ bool findBadUtf8(const QByteArray &data, int *line, int *column);
 char16_t namedEntity(QStringView name);
 
 } // namespace interchange
+
+} // namespace vextor

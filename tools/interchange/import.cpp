@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace vextor {
+
 using namespace interchange;
 
 namespace {
@@ -27,6 +29,10 @@ int fail(const QString &message)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -351,3 +353,5 @@ QByteArray writeMoodleXml(const bank::Bank &bank, const QMap<QString, QByteArray
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -18,6 +18,8 @@
 
 #include <cmath>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -845,3 +847,5 @@ Source readQti(const QByteArray &data, const QString &path, const FileLookup &fi
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+namespace vextor {
+
 namespace interchange {
 
 std::optional<Format> formatNamed(const QString &name)
@@ -320,3 +322,5 @@ QString shortDecimal(double value)
 }
 
 } // namespace interchange
+
+} // namespace vextor

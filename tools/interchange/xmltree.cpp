@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -208,3 +210,5 @@ const XmlNode *rootElement(const XmlNode &document)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+namespace vextor {
+
 namespace interchange {
 
 struct XmlNode
@@ -65,3 +67,5 @@ bool parseXmlChildren(const QByteArray &data, XmlNode *root, const EachChild &ea
 const XmlNode *rootElement(const XmlNode &document);
 
 } // namespace interchange
+
+} // namespace vextor
