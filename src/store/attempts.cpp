@@ -1,5 +1,7 @@
 #include "attempts.h"
 
+#include "attemptresult.h"
+
 #include "querykit.h"
 #include "statements.h"
 
@@ -26,15 +28,23 @@ int choiceBits(const QSqlQuery &query, int firstColumn)
     return bits;
 }
 
+// The UUID `a` has or, recorded before attempts had one, the one derived from it.
+QString attemptUuid(const Attempt &a)
+{
+    return a.uuid.isEmpty() ? legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate) : a.uuid;
+}
+
 // Adds `a` to the main database's attempts under a new ID, given back in `id`.
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
     QSqlQuery insert(db);
-    if (!prepare(insert, QStringLiteral("INSERT INTO main.tblAttempt (%1) VALUES (:exam, :edition, :candidate,"
-                                        " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed)")
+    if (!prepare(insert, QStringLiteral("INSERT INTO main.tblAttempt (%1, uuid) VALUES (:exam, :edition, :candidate,"
+                                        " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed,"
+                                        " :uuid)")
                              .arg(attemptColumns),
                  reason))
         return false;
+    insert.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
     insert.bindValue(QStringLiteral(":exam"), a.exam);
     insert.bindValue(QStringLiteral(":edition"), text(a.edition));
     insert.bindValue(QStringLiteral(":candidate"), text(a.candidate));
@@ -67,6 +77,8 @@ Attempt attemptFrom(const QSqlQuery &query)
     a.wrong = query.value(9).toInt();
     a.score = query.value(10).toInt();
     a.passed = query.value(11).toInt() != 0;
+    // A file from before attempts had UUIDs gives none.
+    a.uuid = query.value(12).toString();
     return a;
 }
 
@@ -122,6 +134,7 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
                 attempt.wrong = record.wrong;
                 attempt.score = record.score;
                 attempt.passed = record.passed;
+                attempt.uuid = newAttemptUuid();
                 if (!insertAttempt(db, attempt, id, reason))
                     return false;
 
@@ -310,6 +323,9 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         bool done = hasTable(db, AttemptTable, &hasOld, reason, QStringLiteral("old"));
         bool hasOldItems = false;
         done = done && hasTable(db, AttemptItemTable, &hasOldItems, reason, QStringLiteral("old"));
+        bool hasOldUuids = false;
+        done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
+                                             QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
             if (!createProgressTables(db, reason))
                 return false;
@@ -317,7 +333,8 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                 return true;
             QSqlQuery attempts(db);
             attempts.setForwardOnly(true);
-            if (!attempts.exec(QStringLiteral("SELECT id, %1 FROM old.tblAttempt ORDER BY id").arg(attemptColumns)))
+            if (!attempts.exec(QStringLiteral("SELECT id, %1, %2 FROM old.tblAttempt ORDER BY id")
+                                   .arg(attemptColumns, hasOldUuids ? QStringLiteral("uuid") : QStringLiteral("NULL"))))
                 return fail(attempts, reason);
             QList<Attempt> old;
             while (attempts.next())
@@ -328,8 +345,9 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
 
             QSqlQuery known(db);
             QSqlQuery items(db);
-            if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE exam = :exam"
-                                               " AND started_utc = :started AND candidate = :candidate"),
+            if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE (exam = :exam"
+                                               " AND started_utc = :started AND candidate = :candidate)"
+                                               " OR uuid = :uuid"),
                          reason)
                 || (hasOldItems
                     && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, seq, question,"
@@ -342,6 +360,7 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                 known.bindValue(QStringLiteral(":exam"), a.exam);
                 known.bindValue(QStringLiteral(":started"), utcText(a.startedUtc));
                 known.bindValue(QStringLiteral(":candidate"), text(a.candidate));
+                known.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
                 if (!exec(known, reason) || !nextRow(known, reason))
                     return false;
                 const bool there = known.value(0).toInt() > 0;

@@ -25,6 +25,11 @@ bool nextRow(QSqlQuery &query, QString *reason);
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason,
               const QString &schema = QStringLiteral("main"));
 
+// Whether `table` of the main database has `column`. `table` is one of the store's own
+// names, never outside input.
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
+               const QString &schema = QStringLiteral("main"));
+
 // Runs `sql`, with `value` bound to `name`, and hands each row to `row`. Where the file has
 // no `table` yet, there are no rows.
 template<class OnRow>
