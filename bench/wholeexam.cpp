@@ -61,7 +61,7 @@ public:
             return true;
         QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
         paint();
-        return visible(names::Form2C) && click(names::Form2C, QStringLiteral("Command1"));
+        return visible(names::Form2C) && click(names::Form2C, controls::Command1);
     }
     static void paint()
     {
@@ -88,7 +88,7 @@ QString takeExam(TestApp &t, const EditionProfile &profile)
         return QStringLiteral("the main window has no Exam #1");
     item->trigger();
     Exam::paint();
-    if (!exam.click(names::frmSplash, QStringLiteral("Command1")) || !exam.click(names::Dialog, QStringLiteral("OKButton"))
+    if (!exam.click(names::frmSplash, controls::Command1) || !exam.click(names::Dialog, controls::OKButton)
         || !exam.visible(names::Form211))
         return QStringLiteral("the exam window did not open");
 
@@ -98,20 +98,20 @@ QString takeExam(TestApp &t, const EditionProfile &profile)
         if (!exam.click(names::Form211, QStringLiteral("Check1"))
             || (i % 5 == 0 && !exam.click(names::Form211, QStringLiteral("Check2"))))
             return QStringLiteral("question %1 cannot be answered").arg(i + 1);
-        if (!exam.openExhibit(exam.control(names::Form211, QStringLiteral("Picture1"))))
+        if (!exam.openExhibit(exam.control(names::Form211, controls::Picture1)))
             return QStringLiteral("the exhibit of question %1 did not open and close").arg(i + 1);
-        if (!exam.click(names::Form211, QStringLiteral("CmdNextQ")))
+        if (!exam.click(names::Form211, controls::CmdNextQ))
             return QStringLiteral("there is no Next Question");
     }
-    if (!exam.click(names::Form211, QStringLiteral("cmdEndExam")) || !exam.visible(names::Form3))
+    if (!exam.click(names::Form211, controls::cmdEndExam) || !exam.visible(names::Form3))
         return QStringLiteral("the score sheet did not open");
 
-    exam.click(names::Form3, QStringLiteral("CmdAnswers"));
+    exam.click(names::Form3, controls::CmdAnswers);
     auto *wrong = t->windows().find<WrongAnswerWindow>(names::wrongAnswerWindow(1));
     if (!wrong || !wrong->view() || wrong->view()->recordCount() == 0)
         return QStringLiteral("no wrong answers to page through");
     for (int i = 0; i < wrong->view()->recordCount(); ++i) {
-        if (!exam.openExhibit(exam.control(names::wrongAnswerWindow(1), QStringLiteral("Picture1"))))
+        if (!exam.openExhibit(exam.control(names::wrongAnswerWindow(1), controls::Picture1)))
             return QStringLiteral("the exhibit of wrong answer %1 did not open and close").arg(i + 1);
         wrong->cmdNextQ_Click();
         Exam::paint();
@@ -120,7 +120,7 @@ QString takeExam(TestApp &t, const EditionProfile &profile)
     Exam::paint();
     if (!exam.visible(names::Form3))
         return QStringLiteral("Score Report did not lead back to the score sheet");
-    if (!exam.click(names::Form3, QStringLiteral("CmdExit")) || !exam.visible(names::Form1))
+    if (!exam.click(names::Form3, controls::CmdExit) || !exam.visible(names::Form1))
         return QStringLiteral("Exit did not lead back to the main window");
     if (!t.dialogs().messages.isEmpty())
         return QStringLiteral("a message box was shown");

@@ -65,26 +65,33 @@ public:
     bool loaded(const QString &window) { return windows().isLoaded(window); }
 
     template<class T = QWidget>
-    T *control(const QString &window, const char *name)
+    T *control(const QString &window, const QString &name)
     {
         Window *w = windows().instance(window);
         if (!w || !w->form())
             return nullptr;
-        return w->form()->findChild<T *>(QString::fromLatin1(name));
+        return w->form()->findChild<T *>(name);
     }
-    QString text(const QString &window, const char *name)
+    template<class T = QWidget>
+    T *control(const QString &window, const char *name)
+    {
+        return control<T>(window, QString::fromLatin1(name));
+    }
+    QString text(const QString &window, const QString &name)
     {
         QWidget *c = control(window, name);
         return c ? c->property(qobject_cast<QLineEdit *>(c) || qobject_cast<QLabel *>(c) ? "text" : "plainText")
                        .toString()
                  : QString();
     }
-    void click(const QString &window, const char *button)
+    QString text(const QString &window, const char *name) { return text(window, QString::fromLatin1(name)); }
+    void click(const QString &window, const QString &button)
     {
         auto *b = control<QAbstractButton>(window, button);
-        QVERIFY2(b, button);
+        QVERIFY2(b, qPrintable(button));
         b->click();
     }
+    void click(const QString &window, const char *button) { click(window, QString::fromLatin1(button)); }
 
     // The Exam menu item k with the name typed at the prompt (a null name: Cancel).
     void chooseExam(int k, const QString &name = QStringLiteral("Ann Lee"))
@@ -96,8 +103,8 @@ public:
     Form211 *startExam(int k, const QString &name = QStringLiteral("Ann Lee"))
     {
         chooseExam(k, name);
-        click(names::frmSplash, "Command1");
-        click(names::Dialog, "OKButton");
+        click(names::frmSplash, controls::Command1);
+        click(names::Dialog, controls::OKButton);
         return exam();
     }
     Form211 *exam() { return windows().find<Form211>(names::Form211); }
@@ -116,12 +123,12 @@ public:
         }
     }
 
-    qint64 currentId() { return text(names::Form211, "Text1").toLongLong(); }
+    qint64 currentId() { return text(names::Form211, controls::Text1).toLongLong(); }
     // Ticks the boxes of `choices` on the current question.
     void answer(const TestDatabase::Choices &choices)
     {
         for (int i = 0; i < 4; ++i) {
-            auto *box = control<QAbstractButton>(names::Form211, QStringLiteral("Check%1").arg(i + 1).toLatin1());
+            auto *box = control<QAbstractButton>(names::Form211, QStringLiteral("Check%1").arg(i + 1));
             if (box->isChecked() != bool(choices[i]))
                 box->click();
         }

@@ -109,19 +109,19 @@ bool open(ExamRun &run, const QString &window)
         run.chooseExam(1);
     } else if (window == names::Dialog) {
         run.chooseExam(1);
-        run.click(names::frmSplash, "Command1");
+        run.click(names::frmSplash, controls::Command1);
     } else if (window == names::Form211 || window == names::Form5 || window == names::Form2C) {
         run.startExam(1);
         if (window == names::Form5)
-            run.click(names::Form211, "Command1");
+            run.click(names::Form211, controls::Command1);
         if (window == names::Form2C)
-            static_cast<ClickLabel *>(run.control(names::Form211, "Picture1"))->click();
+            static_cast<ClickLabel *>(run.control(names::Form211, controls::Picture1))->click();
     } else if (window == names::Form3 || window.startsWith(QStringLiteral("Form4"))) {
         const int exam = window == names::Form3 ? 1 : window.right(1).toInt();
         run.startExam(exam);
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         if (window != names::Form3)
-            run.click(names::Form3, "CmdAnswers");
+            run.click(names::Form3, controls::CmdAnswers);
     } else if (window.startsWith(QStringLiteral("Form1"))) {
         trigger(QStringLiteral("menuFileSubExam%1").arg(window.right(1).toInt()));
     } else if (window == names::frmAbout) {
@@ -165,7 +165,7 @@ void tickBy(Way way, QAbstractButton *box, int n, QWidget *form)
         break;
     case Way::Digit: {
         // From the question's box, which the candidate cannot edit.
-        auto *question = form->findChild<QPlainTextEdit *>(QStringLiteral("text2_0"));
+        auto *question = form->findChild<QPlainTextEdit *>(controls::text2_0);
         question->setFocus();
         QTest::keyClick(question, Qt::Key(Qt::Key_0 + n));
         break;
@@ -275,8 +275,8 @@ void TestAccess::everyWayOfTickingWritesOnce()
     QCOMPARE(run.db.count(QStringLiteral("writes")), 1);
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (TestDatabase::Choices{0, 1, 0, 0}));
     QVERIFY(run.t().dialogs().messages.isEmpty());
-    run.click(names::Form211, "CmdNextQ");
-    run.click(names::Form211, "cmdPrevQ");
+    run.click(names::Form211, controls::CmdNextQ);
+    run.click(names::Form211, controls::cmdPrevQ);
     QCOMPARE(run.currentId(), id);
     QVERIFY(box->isChecked());
 
@@ -302,8 +302,8 @@ void TestAccess::historyScopeFollowsEveryWay()
     QFETCH(int, way);
     ExamRun run(false);
     run.startExam(1, QStringLiteral("Ann Lee"));
-    run.click(names::Form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
     run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
     auto *window = run.t()->windows().find<HistoryWindow>(names::frmHistory);
     QVERIFY(window && window->form());
@@ -441,17 +441,17 @@ void TestAccess::everyFocusableControlHasAName()
     if (window != names::Form1)
         QVERIFY(checked > 0);
 
-    const QHash<QString, QString> named = {{QStringLiteral("text2_0"), QStringLiteral("Question")},
-                                           {QStringLiteral("LblRec_Count"), QStringLiteral("Question number")},
-                                           {QStringLiteral("LblPause"), QStringLiteral("Pause timer")},
-                                           {QStringLiteral("Picture1"), QStringLiteral("Exhibit")}};
+    const QHash<QString, QString> named = {{controls::text2_0, QStringLiteral("Question")},
+                                           {controls::LblRec_Count, QStringLiteral("Question number")},
+                                           {controls::LblPause, QStringLiteral("Pause timer")},
+                                           {controls::Picture1, QStringLiteral("Exhibit")}};
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         // The viewer's and the About box's Picture1 are pictures, not exhibit controls.
         if (QWidget *control = form->findChild<QWidget *>(it.key());
             control && window != names::Form2C && window != names::frmAbout)
             QCOMPARE(nameOf(control), it.value());
     }
-    if (QWidget *clock = form->findChild<QWidget *>(QStringLiteral("lblClock")))
+    if (QWidget *clock = form->findChild<QWidget *>(controls::lblClock))
         QCOMPARE(nameOf(clock),
                  window == names::Form211 ? QStringLiteral("Time left") : QStringLiteral("Time elapsed"));
     if (window.startsWith(QStringLiteral("Form1")) && window != names::Form1)
@@ -487,7 +487,7 @@ void TestAccess::tabFollowsTheReadingOrder_data()
         QTest::addRow("%s, review", edition) << demo << names::reviewWindow(1) << review;
         QTest::addRow("%s, wrong answers", edition) << demo << names::wrongAnswerWindow(1) << wrongAnswers;
         QTest::addRow("%s, score sheet", edition) << demo << names::Form3 << chain("cmdPrint CmdAnswers CmdExit");
-        QTest::addRow("%s, viewer", edition) << demo << names::Form2C << chain("Command1");
+        QTest::addRow("%s, viewer", edition) << demo << names::Form2C << chain(controls::Command1);
     }
 }
 
@@ -524,7 +524,7 @@ void TestAccess::answerNamesFollowTheQuestion()
     QVERIFY(open(run, window));
     QWidget *form = run.windows().instance(window)->form();
     const bool wrongAnswers = window == names::wrongAnswerWindow(1);
-    const QString question = wrongAnswers ? QStringLiteral("Text1") : QStringLiteral("text2_0");
+    const QString question = wrongAnswers ? controls::Text1 : controls::text2_0;
     static const char *const answerBoxes[4] = {"text2_1", "text2_2", "text2_4", "text2_5"};
     static const char *const showAnswerBoxes[4] = {"text2_2", "text2_3", "text2_4", "text2_5"};
     auto check = [&] {
@@ -577,13 +577,13 @@ void TestAccess::countdownSpeaksOnlyAtItsThresholds()
     ExamRun run(demo);
     run.giveEveryQuestionAnExhibit();
     Form211 *exam = run.startExam(1);
-    QLabel *clock = run.control<QLabel>(names::Form211, "lblClock");
+    QLabel *clock = run.control<QLabel>(names::Form211, controls::lblClock);
     const QPointer<QObject> clockObject(clock);
     const QObject *clockAddress = clock;
     if (covering == names::Form5)
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
     else if (!covering.isEmpty())
-        static_cast<ClickLabel *>(run.control(names::Form211, "Picture1"))->click();
+        static_cast<ClickLabel *>(run.control(names::Form211, controls::Picture1))->click();
     QVERIFY(covering.isEmpty() || run.visible(covering));
     raised.clear();
 
@@ -644,7 +644,7 @@ void TestAccess::timeLeftOnDemand()
     ExamRun run(demo);
     Form211 *exam = run.startExam(1);
     QVERIFY(activate(exam->form()));
-    QWidget *question = run.control(names::Form211, "text2_0");
+    QWidget *question = run.control(names::Form211, controls::text2_0);
     question->setFocus();
     const qint64 allowed = run.profile.examMinutes * 60;
     auto left = [&] { return QStringLiteral("Time left: ") + a11y::spokenDuration(allowed - exam->elapsedSeconds()); };
@@ -656,7 +656,7 @@ void TestAccess::timeLeftOnDemand()
         exam->Timer1_Timer();
     QTest::keyClick(question, Qt::Key_T, Qt::ControlModifier);
     expected << left();
-    auto *pause = static_cast<ClickLabel *>(run.control(names::Form211, "LblPause"));
+    auto *pause = static_cast<ClickLabel *>(run.control(names::Form211, controls::LblPause));
     pause->setFocus();
     QTest::keyClick(pause, Qt::Key_Space);
     QCOMPARE(nameOf(pause), QStringLiteral("Restart timer"));
@@ -684,7 +684,7 @@ void TestAccess::exhibitAndPauseArePressable()
     QVERIFY(open(run, window));
     if (window != names::Form211 && window != names::Form5)
         run.click(window, window == names::wrongAnswerWindow(1) ? "cmdNextQ" : "CmdNextQ");
-    QWidget *exhibit = run.control(window, "Picture1");
+    QWidget *exhibit = run.control(window, controls::Picture1);
     QVERIFY(exhibit->isVisible());
     QAccessibleInterface *iface = accessible(exhibit);
     QCOMPARE(iface->role(), QAccessible::Button);
@@ -695,13 +695,13 @@ void TestAccess::exhibitAndPauseArePressable()
     if (qobject_cast<QAbstractButton *>(exhibit))
         QTRY_VERIFY(run.visible(names::Form2C));  // a push button's press is an animated click
     QVERIFY(run.visible(names::Form2C));
-    run.click(names::Form2C, "Command1");
+    run.click(names::Form2C, controls::Command1);
 
     if (window == names::Form211) {
-        QAccessibleInterface *pause = accessible(run.control(names::Form211, "LblPause"));
+        QAccessibleInterface *pause = accessible(run.control(names::Form211, controls::LblPause));
         QCOMPARE(pause->role(), QAccessible::Button);
         pause->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(run.text(names::Form211, "LblPause"), QStringLiteral("Restart Timer"));
+        QCOMPARE(run.text(names::Form211, controls::LblPause), QStringLiteral("Restart Timer"));
         QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Restart timer"));
     }
 }
@@ -717,8 +717,8 @@ void TestAccess::labelsAndLinksActOnceEveryWay_data()
         QString window;
         QString control;
         QAccessible::Role role;
-    } controls[] = {{names::Form211, QStringLiteral("LblPause"), QAccessible::Button},
-                    {names::Form31, QStringLiteral("HyperLink1"), QAccessible::Link}};
+    } controls[] = {{names::Form211, controls::LblPause, QAccessible::Button},
+                    {names::Form31, controls::HyperLink1, QAccessible::Link}};
     for (const auto &c : controls) {
         for (const char *way : {"click", "double click", "Space held", "Enter held", "Press"})
             QTest::addRow("%s, %s", qPrintable(c.control), way) << c.window << c.control << way << int(c.role);
@@ -880,18 +880,18 @@ void TestAccess::wholeRunByKeys()
     QVERIFY(run.exam()->announcer()->text().startsWith(QStringLiteral("Time left: ")));
 
     // The exhibit from the exam window; Return gives the keyboard back to it.
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(names::Form211));
-    QCOMPARE(QApplication::focusWidget(), run.control(names::Form211, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(names::Form211, controls::Picture1));
 
     // Show Answer, its exhibit, and back to the exam.
-    QVERIFY(tabTo("Command1"));
+    QVERIFY(tabTo(controls::Command1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form5));
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Return);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
@@ -913,21 +913,21 @@ void TestAccess::wholeRunByKeys()
     QTRY_VERIFY(frontIs(wrong));
     accessKey(Qt::Key_N);
     // Previous and Print share P: the key only moves between them, pressing neither.
-    const QString shown = run.text(wrong, "Text1");
+    const QString shown = run.text(wrong, controls::Text1);
     accessKey(Qt::Key_P);
     QWidget *firstP = QApplication::focusWidget();
     accessKey(Qt::Key_P);
     QWidget *secondP = QApplication::focusWidget();
     QCOMPARE(QSet<QString>({firstP->objectName(), secondP->objectName()}),
-             QSet<QString>({QStringLiteral("cmdPrevQ"), QStringLiteral("cmdPrintQ")}));
-    QCOMPARE(run.text(wrong, "Text1"), shown);
+             QSet<QString>({controls::cmdPrevQ, controls::cmdPrintQ}));
+    QCOMPARE(run.text(wrong, controls::Text1), shown);
     QCOMPARE(run.t().printer().printed.size(), 1);
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(wrong));
-    QCOMPARE(QApplication::focusWidget(), run.control(wrong, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(wrong, controls::Picture1));
     accessKey(Qt::Key_S);
     QTRY_VERIFY(frontIs(names::Form3));
     accessKey(Qt::Key_E);
@@ -946,12 +946,12 @@ void TestAccess::wholeRunByKeys()
     QTRY_COMPARE(run.text(review, "LblRec_Count11"), QStringLiteral("1"));
     accessKey(Qt::Key_N);
     QTRY_COMPARE(run.text(review, "LblRec_Count11"), QStringLiteral("2"));
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(review));
-    QCOMPARE(QApplication::focusWidget(), run.control(review, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(review, controls::Picture1));
     accessKey(Qt::Key_E);
     QTRY_VERIFY(frontIs(names::Form1));
 }

@@ -57,7 +57,7 @@ void TestResults::scoreSheet()
     QWidget *form = sheet->form();
     QCOMPARE(form->windowTitle(), QStringLiteral("Score Sheet"));
     QVERIFY(form->windowState() & Qt::WindowMaximized);
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("1000/1000"));
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("1000/1000"));
     QCOMPARE(run.text(names::Form3, "Label1"), QStringLiteral("Congratulations!"));
     QCOMPARE(run.text(names::Form3, "lblCandName"), QStringLiteral("Ann Lee"));
     QCOMPARE(run.text(names::Form3, "lblExamDate"), QStringLiteral("12 Dec 2026"));
@@ -69,12 +69,12 @@ void TestResults::scoreSheet()
                                                      : QStringLiteral("QELN (719-308) Practice Exam"));
     QCOMPARE(run.text(names::Form3, "lblPassScore"), QStringLiteral("690/1000"));
     QCOMPARE(run.text(names::Form3, "lblScoreReport"), QStringLiteral("Examination Score Report"));
-    QCOMPARE(run.control<QPushButton>(names::Form3, "CmdAnswers")->text(),
+    QCOMPARE(run.control<QPushButton>(names::Form3, controls::CmdAnswers)->text(),
              demo ? QStringLiteral("&View Wrong Answers") : QStringLiteral("&View Answers"));
-    QCOMPARE(run.control<QPushButton>(names::Form3, "CmdExit")->text(), QStringLiteral("&Exit "));
-    QCOMPARE(run.control(names::Form3, "lblScoreObtained")->geometry(), QRect(528, 248, 89, 33));
-    QCOMPARE(run.control(names::Form3, "lblScoreObtained")->palette().color(QPalette::WindowText), QColor(192, 0, 0));
-    QVERIFY(!run.control(names::Form3, "lblScoreObtained")->font().bold());
+    QCOMPARE(run.control<QPushButton>(names::Form3, controls::CmdExit)->text(), QStringLiteral("&Exit "));
+    QCOMPARE(run.control(names::Form3, controls::lblScoreObtained)->geometry(), QRect(528, 248, 89, 33));
+    QCOMPARE(run.control(names::Form3, controls::lblScoreObtained)->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+    QVERIFY(!run.control(names::Form3, controls::lblScoreObtained)->font().bold());
     QVERIFY(run.control(names::Form3, "lblname")->font().bold());
     QVERIFY(run.t().dialogs().messages.isEmpty());
 }
@@ -94,7 +94,7 @@ void TestResults::scoreSheetWithoutAScore()
     QVERIFY(t.dialogs().messages.first().text.contains(QStringLiteral("exam11")));
     auto *sheet = t->windows().find<Form3>(names::Form3);
     QCOMPARE(sheet->score(), -1);
-    QCOMPARE(sheet->form()->findChild<QLabel *>(QStringLiteral("lblScoreObtained"))->text(), QString());
+    QCOMPARE(sheet->form()->findChild<QLabel *>(controls::lblScoreObtained)->text(), QString());
     QCOMPARE(sheet->form()->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Score not available"));
 }
@@ -108,7 +108,7 @@ void TestResults::viewAnswersAndBack()
     run.windows().show(names::Form3);
     Window *sheet = run.windows().instance(names::Form3);
 
-    run.click(names::Form3, "CmdAnswers");
+    run.click(names::Form3, controls::CmdAnswers);
     QVERIFY(run.visible(names::wrongAnswerWindow(2)));
     QVERIFY(!run.visible(names::Form3));
     QVERIFY(run.loaded(names::Form3));
@@ -119,13 +119,13 @@ void TestResults::viewAnswersAndBack()
     run.windows().hide(names::wrongAnswerWindow(2));
     run.windows().show(names::Form3);
     QCOMPARE(run.windows().instance(names::Form3), sheet);
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("927/1000"));
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("927/1000"));
     QCOMPARE(run.text(names::Form3, "lblExamTime"), QStringLiteral("14:30:05"));
 
     // A wrong-answer window that cannot open leaves the sheet on screen.
     run.db.exec(QStringLiteral("DROP TABLE exam33"));
     run.t()->state().ExamCode = 3;
-    run.click(names::Form3, "CmdAnswers");
+    run.click(names::Form3, controls::CmdAnswers);
     QVERIFY(run.visible(names::Form3));
     QVERIFY(run.t().dialogs().texts().last().contains(QStringLiteral("no such table: exam33")));
 }
@@ -136,11 +136,11 @@ void TestResults::print()
     run.t()->state().ExamCode = 1;
     run.windows().show(names::Form3);
 
-    run.click(names::Form3, "cmdPrint");
+    run.click(names::Form3, controls::cmdPrint);
     QCOMPARE(run.t().printer().printed, QStringList{QStringLiteral("Score Sheet")});
 
     run.t().printer().failure = QStringLiteral("No printer is installed.");
-    run.click(names::Form3, "cmdPrint");
+    run.click(names::Form3, controls::cmdPrint);
     QCOMPARE(run.t().dialogs().messages.size(), 1);
     QVERIFY(run.t().dialogs().messages.first().text.contains(QStringLiteral("No printer is installed.")));
     QVERIFY(run.visible(names::Form3));
@@ -170,12 +170,12 @@ void TestResults::exit()
     for (const QString &name : others)
         run.windows().show(name);
     run.t()->state().WrongAnswerCode = exam;
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
 
     if (closeBox)
         run.windows().instance(names::Form3)->form()->close();
     else
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form3, controls::CmdExit);
 
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT sum(correctanswer1 + correctanswer2 + correctanswer3"
                                           " + correctanswer4) FROM exam%1")
@@ -200,11 +200,11 @@ void TestResults::exitReportsAFailedReset()
     run.startExam(1);
     run.answer({0, 0, 0, 1});
     const qint64 id = run.currentId();
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
     run.db.exec(QStringLiteral("CREATE TRIGGER nowrite BEFORE UPDATE ON exam1"
                                " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
 
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form3, controls::CmdExit);
 
     QCOMPARE(run.t().dialogs().messages.size(), 1);
     const QString text = run.t().dialogs().messages.first().text;

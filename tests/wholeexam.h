@@ -83,41 +83,41 @@ inline void takeWholeExam(const EditionProfile &profile, const QString &folder, 
     QVERIFY(main && main->item(QStringLiteral("mnuExamsub%1").arg(exam)));
     main->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
     QCOMPARE(text(t.app(), names::frmSplash, QStringLiteral("Text6")), QString::number(profile.examLength));
-    QVERIFY(click(t.app(), names::frmSplash, QStringLiteral("Command1")));
-    QVERIFY(click(t.app(), names::Dialog, QStringLiteral("OKButton")));
+    QVERIFY(click(t.app(), names::frmSplash, controls::Command1));
+    QVERIFY(click(t.app(), names::Dialog, controls::OKButton));
     QVERIFY(t->windows().isVisible(names::Form211));
 
     QSet<qint64> seen;
     int exhibits = 0;
     for (int i = 0; i < profile.examLength; ++i) {
-        const qint64 id = text(t.app(), names::Form211, QStringLiteral("Text1")).toLongLong();
+        const qint64 id = text(t.app(), names::Form211, controls::Text1).toLongLong();
         QVERIFY(!seen.contains(id));
         seen.insert(id);
         for (int n = 1; n <= 4; ++n) {
             if (key.value(id).value(n - 1))
                 QVERIFY(click(t.app(), names::Form211, QStringLiteral("Check%1").arg(n)));
         }
-        QWidget *picture = control(t.app(), names::Form211, QStringLiteral("Picture1"));
+        QWidget *picture = control(t.app(), names::Form211, controls::Picture1);
         QVERIFY(picture);
         if (picture->isVisible()) {
             ++exhibits;
             QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
             QVERIFY2(t->windows().isVisible(names::Form2C), qPrintable(t->state().ExhibitPath));
-            QVERIFY(click(t.app(), names::Form2C, QStringLiteral("Command1")));
+            QVERIFY(click(t.app(), names::Form2C, controls::Command1));
             QVERIFY(t->windows().isVisible(names::Form211));
         }
-        QVERIFY(click(t.app(), names::Form211, QStringLiteral("CmdNextQ")));
+        QVERIFY(click(t.app(), names::Form211, controls::CmdNextQ));
     }
     QCOMPARE(seen.size(), profile.examLength);
     QVERIFY(exhibits > 0);
     QVERIFY(t.dialogs().messages.isEmpty());
 
-    QVERIFY(click(t.app(), names::Form211, QStringLiteral("cmdEndExam")));
-    QCOMPARE(text(t.app(), names::Form3, QStringLiteral("lblScoreObtained")), QStringLiteral("1000/1000"));
+    QVERIFY(click(t.app(), names::Form211, controls::cmdEndExam));
+    QCOMPARE(text(t.app(), names::Form3, controls::lblScoreObtained), QStringLiteral("1000/1000"));
     QCOMPARE(text(t.app(), names::Form3, QStringLiteral("Label1")), QStringLiteral("Congratulations!"));
     QCOMPARE(text(t.app(), names::Form3, QStringLiteral("lblCandName")), QStringLiteral("Grace Hopper"));
 
-    QVERIFY(click(t.app(), names::Form3, QStringLiteral("CmdExit")));
+    QVERIFY(click(t.app(), names::Form3, controls::CmdExit));
     QVERIFY(t->windows().isVisible(names::Form1));
     store::Connection connection(QStringLiteral("check"), t->database());
     QSqlQuery query(connection.database());

@@ -103,9 +103,9 @@ QWidget *frmSplash::createForm()
 
     const QFont boxFont = ui::font(ui::SansSerif, 9.75);
     QWidget *boxes[6];
-    boxes[0] = ui::textBox(form, QStringLiteral("Text1"), QString(), ui::place(1920, 3360, 4575, 495), false);
+    boxes[0] = ui::textBox(form, controls::Text1, QString(), ui::place(1920, 3360, 4575, 495), false);
     boxes[1] = ui::line(form, QStringLiteral("Text2"), QString(), ui::place(1920, 4032, 4575, 495));
-    boxes[2] = ui::line(form, QStringLiteral("Text3"), QString(), ui::place(1920, 4704, 4575, 495));
+    boxes[2] = ui::line(form, controls::Text3, QString(), ui::place(1920, 4704, 4575, 495));
     boxes[3] = ui::textBox(form, QStringLiteral("Text4"), QString(), ui::place(1920, 5280, 5055, 735));
     boxes[4] = ui::textBox(form, QStringLiteral("Text5"), QString(), ui::place(1920, 6048, 5055, 735));
     boxes[5] = ui::textBox(form, QStringLiteral("Text6"), QString(), ui::place(1920, 6960, 1215, 495), false);
@@ -114,7 +114,7 @@ QWidget *frmSplash::createForm()
     for (int i = 0; i < 6; ++i)
         a11y::describe(boxes[i], QString::fromLatin1(textBoxes[i].designText));
 
-    auto *next = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Next >>"),
+    auto *next = ui::button(form, controls::Command1, QStringLiteral("&Next >>"),
                             ui::place(3360, 6960, 3135, 495));
     next->setFont(ui::font(ui::SansSerif, 9.75, true));
     connect(next, &QPushButton::clicked, this, &frmSplash::Command1_Click);

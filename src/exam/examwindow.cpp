@@ -69,16 +69,16 @@ const ui::AnswerRow answerRows[4] = {
 
 struct ButtonSpec
 {
-    const char *name;
+    const QString &name;
     const char *caption;
     QRect place;
     void (Form211::*handler)();
 };
 const ButtonSpec buttons[] = {
-    {"cmdEndExam", "&End Exam", {2400, 7200, 5175, 495}, &Form211::cmdEndExam_Click},
-    {"Command1", "Show Answer Now !", {7800, 7200, 2535, 615}, &Form211::Command1_Click},
-    {"cmdPrevQ", "&Previous Question", {2400, 7680, 2535, 495}, &Form211::cmdPrevQ_Click},
-    {"CmdNextQ", "&Next Question", {4920, 7680, 2655, 495}, &Form211::CmdNextQ_Click},
+    {controls::cmdEndExam, "&End Exam", {2400, 7200, 5175, 495}, &Form211::cmdEndExam_Click},
+    {controls::Command1, "Show Answer Now !", {7800, 7200, 2535, 615}, &Form211::Command1_Click},
+    {controls::cmdPrevQ, "&Previous Question", {2400, 7680, 2535, 495}, &Form211::cmdPrevQ_Click},
+    {controls::CmdNextQ, "&Next Question", {4920, 7680, 2655, 495}, &Form211::CmdNextQ_Click},
 };
 
 } // namespace
@@ -107,15 +107,15 @@ QWidget *Form211::createForm()
         label->setFont(ui::font(ui::SansSerif, spec.points, spec.bold));
         label->setAlignment(spec.alignment);
     }
-    m_lblRecCount = form->findChild<QLabel *>(QStringLiteral("LblRec_Count"));
+    m_lblRecCount = form->findChild<QLabel *>(controls::LblRec_Count);
     m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time left"));
     ui::setForeground(form->findChild<QLabel *>(QStringLiteral("lblBestChoice")), QColor(192, 0, 0));
 
-    QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(idPlace));
+    QLineEdit *text1 = ui::line(form, controls::Text1, QString(), ui::place(idPlace));
     a11y::describe(text1, QStringLiteral("Question ID"));
 
     m_lblPause = new ClickLabel(QStringLiteral("Pause Timer"), form);
-    m_lblPause->setObjectName(QStringLiteral("LblPause"));
+    m_lblPause->setObjectName(controls::LblPause);
     m_lblPause->setTextFormat(Qt::PlainText);
     m_lblPause->setGeometry(ui::place(pausePlace));
     m_lblPause->setFont(ui::font(ui::SansSerif, 12));
@@ -128,7 +128,7 @@ QWidget *Form211::createForm()
     a11y::describe(m_lblPause, QStringLiteral("Pause timer"), QStringLiteral("Stops or restarts the countdown"));
 
     const QFont courier = ui::font(ui::CourierNew, 9.75);
-    QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));
+    QPlainTextEdit *question = ui::textBox(form, controls::text2_0, QString(), ui::place(questionPlace));
     question->setFont(courier);
     ui::setBackground(question, Qt::white);
     a11y::describe(question, QStringLiteral("Question"));
@@ -136,7 +136,7 @@ QWidget *Form211::createForm()
     m_picture1 = ui::exhibitControl(
         form, false, ui::place(profile.isDemo() ? demoPicturePlace : picturePlace),
         profile.isDemo() ? ui::ExhibitBitmap::Exhibit : ui::ExhibitBitmap::Diagram, QColor(192, 192, 192),
-        [this] { openExhibit(*this, m_questions->field(QStringLiteral("diagram1"))); });
+        [this] { openExhibit(*this, m_questions->field(fields::diagram1)); });
     m_picture1->setCursor(Qt::PointingHandCursor);
 
     QCheckBox *checks[4];
@@ -155,7 +155,7 @@ QWidget *Form211::createForm()
     ui::setForeground(answers[3], QColor(64, 0, 0));
 
     for (const ButtonSpec &spec : buttons) {
-        QPushButton *button = ui::button(form, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption),
+        QPushButton *button = ui::button(form, spec.name, QString::fromLatin1(spec.caption),
                                          ui::place(spec.place));
         connect(button, &QPushButton::clicked, this, spec.handler);
     }
@@ -168,12 +168,12 @@ QWidget *Form211::createForm()
     const int exam = profile.examFor(app().state().ExamCode);
     m_questions = new DataView(*this, QStringLiteral("iis"));
     // The drawn ID is shown, never edited: Show Answer reads the row, not this box.
-    m_questions->bind(text1, QStringLiteral("random_id"));
+    m_questions->bind(text1, fields::randomId);
     m_questions->bind(question, QStringLiteral("question"));
     for (int i = 0; i < 4; ++i) {
         m_questions->bind(answers[i], QStringLiteral("answer%1").arg(i + 1));
         m_questions->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), exam, i + 1,
-                          QStringLiteral("random_id"));
+                          fields::randomId);
     }
     m_questions->setSessionProgress([this] { return progress(); });
     return form;
@@ -342,7 +342,7 @@ void Form211::showCaption()
 
 void Form211::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_questions->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void Form211::cmdPrevQ_Click()
@@ -448,7 +448,7 @@ void Form211::Command1_Click()
 {
     if (!isLoaded())
         return;
-    const QVariant id = m_questions->field(QStringLiteral("random_id"));
+    const QVariant id = m_questions->field(fields::randomId);
     // No question on screen (a refused draw): there is no answer to show.
     if (id.isNull())
         return;

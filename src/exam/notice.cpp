@@ -32,7 +32,7 @@ QWidget *Dialog::createForm()
     notice->setWordWrap(true);
 
     // Created in tab order; neither is the default or the cancel button.
-    QPushButton *ok = ui::button(form, QStringLiteral("OKButton"), QStringLiteral("OK"),
+    QPushButton *ok = ui::button(form, controls::OKButton, QStringLiteral("OK"),
                                  ui::place(1080, 1800, 1215, 375));
     QPushButton *cancel = ui::button(form, QStringLiteral("CancelButton"), QStringLiteral("Cancel"),
                                      ui::place(3360, 1800, 1215, 375));

@@ -71,7 +71,7 @@ QWidget *Form5::createForm()
     m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time elapsed"));
 
     const QFont courier = ui::font(ui::CourierNew, 9.75);
-    QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));
+    QPlainTextEdit *question = ui::textBox(form, controls::text2_0, QString(), ui::place(questionPlace));
     question->setFont(courier);
     a11y::describe(question, QStringLiteral("Question"));
 
@@ -90,11 +90,11 @@ QWidget *Form5::createForm()
 
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"), ui::place(explanationLabelPlace))
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPlainTextEdit *explanation = ui::textBox(form, QStringLiteral("Text3"), QString(), ui::place(explanationPlace));
+    QPlainTextEdit *explanation = ui::textBox(form, controls::Text3, QString(), ui::place(explanationPlace));
     explanation->setFont(ui::font(ui::SansSerif, 9.75));
     a11y::describe(explanation, QStringLiteral("Explanation"));
 
-    auto *back = ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&Return"), ui::place(returnPlace));
+    auto *back = ui::button(form, controls::cmdEnd, QStringLiteral("&Return"), ui::place(returnPlace));
     back->setFont(ui::font(ui::SansSerif, 12, true));
     ui::setBackground(back, ui::systemColor(ui::SystemColor::Menu));
     connect(back, &QPushButton::clicked, this, &Form5::cmdEnd_Click);
@@ -126,7 +126,7 @@ void Form5::openViews()
 {
     m_data1->refresh();
     // Like every window's exhibit control, it is there only for a question that has one.
-    m_picture1->setVisible(hasExhibit(m_data1->field(QStringLiteral("diagram1"))));
+    m_picture1->setVisible(hasExhibit(m_data1->field(fields::diagram1)));
 }
 
 void Form5::Timer1_Timer()
@@ -140,7 +140,7 @@ void Form5::Timer1_Timer()
 void Form5::Picture1_Click()
 {
     if (isLoaded())
-        openExhibit(*this, m_data1->field(QStringLiteral("diagram1")));
+        openExhibit(*this, m_data1->field(fields::diagram1));
 }
 
 void Form5::cmdEnd_Click()

@@ -82,7 +82,7 @@ QWidget *frmAbout::createForm()
     form->setFixedSize(ui::size(5730, 3780));
     form->setFont(ui::font(ui::SansSerif, 8.25));
 
-    QLabel *picture = ui::label(form, QStringLiteral("Picture1"), QString(), ui::place(240, 240, 720, 720));
+    QLabel *picture = ui::label(form, controls::Picture1, QString(), ui::place(240, 240, 720, 720));
     picture->setPixmap(logo(picture->width()));
 
     QLabel *title = ui::label(form, QStringLiteral("lblTitle"), QString(), ui::place(1200, 240, 4290, 480));

@@ -73,11 +73,11 @@ QWidget *Form3::createForm()
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ui::setForeground(message, scoreRed);
 
-    auto *print = ui::button(form, QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
+    auto *print = ui::button(form, controls::cmdPrint, QStringLiteral("&Print"),
                              ui::place(3120, 6600, 2775, 495));
-    auto *answers = ui::button(form, QStringLiteral("CmdAnswers"), app().profile().wrongAnswersButtonCaption,
+    auto *answers = ui::button(form, controls::CmdAnswers, app().profile().wrongAnswersButtonCaption,
                                ui::place(5880, 6600, 2775, 495));
-    auto *exit = ui::button(form, QStringLiteral("CmdExit"), QStringLiteral("&Exit "), ui::place(3120, 7320, 5535, 495));
+    auto *exit = ui::button(form, controls::CmdExit, QStringLiteral("&Exit "), ui::place(3120, 7320, 5535, 495));
     ui::setBackground(print, labelGrey);
     ui::setBackground(answers, labelGrey);
     connect(print, &QPushButton::clicked, this, &Form3::cmdPrint_Click);

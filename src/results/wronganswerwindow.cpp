@@ -96,7 +96,7 @@ QWidget *WrongAnswerWindow::createForm()
     title->setAlignment(Qt::AlignCenter);
     title->setFont(ui::font(ui::SansSerif, 12, true));
 
-    QPlainTextEdit *question = textBox(QStringLiteral("Text1"), ui::place(240, 600, 8415, 1335));
+    QPlainTextEdit *question = textBox(controls::Text1, ui::place(240, 600, 8415, 1335));
     a11y::describe(question, QStringLiteral("Question"));
     m_questions->bind(question, QStringLiteral("question"));
 
@@ -139,20 +139,21 @@ QWidget *WrongAnswerWindow::createForm()
     a11y::describe(explanationBox, QStringLiteral("Explanation"));
     m_questions->bind(explanationBox, QStringLiteral("explanation"));
 
+    const QString scoreReport = QStringLiteral("cmdScoreRep");
     const struct
     {
-        const char *name;
+        const QString &name;
         const char *caption;
         void (WrongAnswerWindow::*handler)();
     } buttons[4] = {
-        {"cmdPrevQ", "&Previous Question", &WrongAnswerWindow::cmdPrevQ_Click},
-        {"cmdNextQ", "&Next Question", &WrongAnswerWindow::cmdNextQ_Click},
-        {"cmdPrintQ", "&Print Question", &WrongAnswerWindow::cmdPrintQ_Click},
-        {"cmdScoreRep", "&Score Report", &WrongAnswerWindow::cmdScoreRep_Click},
+        {controls::cmdPrevQ, "&Previous Question", &WrongAnswerWindow::cmdPrevQ_Click},
+        {controls::cmdNextQ, "&Next Question", &WrongAnswerWindow::cmdNextQ_Click},
+        {controls::cmdPrintQ, "&Print Question", &WrongAnswerWindow::cmdPrintQ_Click},
+        {scoreReport, "&Score Report", &WrongAnswerWindow::cmdScoreRep_Click},
     };
     for (int n = 0; n < 4; ++n) {
         QPushButton *button =
-            ui::button(form, QString::fromLatin1(buttons[n].name), QString::fromLatin1(buttons[n].caption),
+            ui::button(form, buttons[n].name, QString::fromLatin1(buttons[n].caption),
                        ui::place(layout.buttonLeft, layout.buttonTops[n], 1575, 495));
         connect(button, &QPushButton::clicked, this, buttons[n].handler);
     }
@@ -183,7 +184,7 @@ void WrongAnswerWindow::openViews()
 
 void WrongAnswerWindow::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_questions->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void WrongAnswerWindow::cmdPrevQ_Click()
@@ -222,7 +223,7 @@ void WrongAnswerWindow::closeBox()
 void WrongAnswerWindow::Picture1_Click()
 {
     if (m_questions)
-        openExhibit(*this, m_questions->field(QStringLiteral("diagram1")));
+        openExhibit(*this, m_questions->field(fields::diagram1));
 }
 
 } // namespace vextor

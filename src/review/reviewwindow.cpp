@@ -85,7 +85,7 @@ QWidget *ReviewWindow::createForm()
     m_questions = new DataView(*this, QStringLiteral("iis"));
 
     ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(0, 0, 1215, 495));
-    QLineEdit *id = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(1320, 0, 1215, 495));
+    QLineEdit *id = ui::line(form, controls::Text1, QString(), ui::place(1320, 0, 1215, 495));
     id->setEnabled(false);
     a11y::describe(id, QStringLiteral("Question ID"));
     m_questions->bind(id, QStringLiteral("ID"));
@@ -103,7 +103,7 @@ QWidget *ReviewWindow::createForm()
     m_clock = ui::clock(form, ui::place(8880, 120, 1455, 465), QStringLiteral("Time elapsed"));
 
     QPlainTextEdit *question =
-        lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier);
+        lockedBox(form, controls::text2_0, ui::place(120, 600, 10215, layout.questionHeight), courier);
     a11y::describe(question, QStringLiteral("Question"));
     m_questions->bind(question, QStringLiteral("question"));
 
@@ -130,19 +130,19 @@ QWidget *ReviewWindow::createForm()
 
     const struct
     {
-        const char *name;
+        const QString &name;
         const char *caption;
         int top;
         void (ReviewWindow::*handler)();
     } buttons[3] = {
-        {"cmdPrevQ", "&Previous Question", 4080, &ReviewWindow::cmdPrevQ_Click},
-        {"CmdNextQ", "&Next Question", 5220, &ReviewWindow::CmdNextQ_Click},
-        {"cmdEnd", "&End", 6240, &ReviewWindow::cmdEnd_Click},
+        {controls::cmdPrevQ, "&Previous Question", 4080, &ReviewWindow::cmdPrevQ_Click},
+        {controls::CmdNextQ, "&Next Question", 5220, &ReviewWindow::CmdNextQ_Click},
+        {controls::cmdEnd, "&End", 6240, &ReviewWindow::cmdEnd_Click},
     };
     QList<QPushButton *> column;
     int width = 0;
     for (const auto &b : buttons) {
-        QPushButton *button = ui::button(form, QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
+        QPushButton *button = ui::button(form, b.name, QString::fromLatin1(b.caption),
                                          ui::place(10560, b.top, 1215, 495));
         connect(button, &QPushButton::clicked, this, b.handler);
         column.append(button);
@@ -156,7 +156,7 @@ QWidget *ReviewWindow::createForm()
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"),
               ui::place(layout.explanationLabel.x(), layout.explanationLabel.y(), 1215, 255));
     const QRect &e = layout.explanation;
-    QPlainTextEdit *explanation = lockedBox(form, QStringLiteral("Text3"), ui::place(e), sansSerif);
+    QPlainTextEdit *explanation = lockedBox(form, controls::Text3, ui::place(e), sansSerif);
     a11y::describe(explanation, QStringLiteral("Explanation"));
     m_questions->bind(explanation, QStringLiteral("explanation"));
     // Tab reads the question through to its explanation before the buttons beside it.
@@ -200,7 +200,7 @@ void ReviewWindow::showCounter()
 
 void ReviewWindow::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_questions->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void ReviewWindow::cmdPrevQ_Click()
@@ -241,7 +241,7 @@ void ReviewWindow::closeBox()
 void ReviewWindow::Picture1_Click()
 {
     if (m_questions)
-        openExhibit(*this, m_questions->field(QStringLiteral("diagram1")));
+        openExhibit(*this, m_questions->field(fields::diagram1));
 }
 
 void ReviewWindow::Timer1_Timer()

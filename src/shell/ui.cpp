@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "names.h"
+
 namespace vextor {
 
 namespace ui {
@@ -165,7 +167,7 @@ void growToTexts(QLabel *label, const QStringList &texts)
 
 QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName)
 {
-    QLabel *clock = valueLabel(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), place, accessibleName);
+    QLabel *clock = valueLabel(form, controls::lblClock, QStringLiteral("ClockDisplay"), place, accessibleName);
     clock->setFont(font(SansSerif, 12, true));
     clock->setFrameStyle(QFrame::Box | QFrame::Plain);
     clock->setAlignment(Qt::AlignCenter);

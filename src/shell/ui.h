@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "names.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -69,7 +71,7 @@ void growToTexts(QLabel *label, const QStringList &texts);
 // red bold MS Sans Serif 12 pt, centred in a single-line box. Every clock looks the same.
 QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName);
 // The window's Timer1: one tick a second once started.
-QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
+QTimer *timer(QWidget *form, const QString &name = controls::Timer1);
 
 // One answer of a question window (2 to 6 of them): its check box and its text box, by
 // name, places in twips.
