@@ -50,6 +50,7 @@ inline const QString cmdPrint = QStringLiteral("cmdPrint");
 inline const QString cmdPrintQ = QStringLiteral("cmdPrintQ");
 inline const QString CmdAnswers = QStringLiteral("CmdAnswers");
 inline const QString CmdExit = QStringLiteral("CmdExit");
+inline const QString cmdExport = QStringLiteral("cmdExport");           // the history window's "E&xport..."
 inline const QString Picture1 = QStringLiteral("Picture1");
 inline const QString Text1 = QStringLiteral("Text1");
 inline const QString Text3 = QStringLiteral("Text3");

@@ -1,5 +1,7 @@
 #include "attempts.h"
 
+#include "attemptresult.h"
+
 #include "querykit.h"
 #include "sessions.h"
 #include "state.h"
@@ -25,6 +27,12 @@ int choiceBits(const QSqlQuery &query, int firstColumn)
     return bits;
 }
 
+// The UUID `a` has or, recorded before attempts had one, the one derived from it.
+QString attemptUuid(const Attempt &a)
+{
+    return a.uuid.isEmpty() ? legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate) : a.uuid;
+}
+
 // Adds `a` to the main database's attempts under a new ID, given back in `id`.
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
@@ -41,7 +49,8 @@ bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reas
                   {":questions", a.questions},
                   {":wrong", a.wrong},
                   {":score", a.score},
-                  {":passed", a.passed ? 1 : 0}});
+                  {":passed", a.passed ? 1 : 0},
+                  {":uuid", attemptUuid(a)}});
     if (!exec(insert, reason))
         return false;
     *id = insert.lastInsertId().toLongLong();
@@ -63,6 +72,8 @@ Attempt attemptFrom(const QSqlQuery &query)
     a.wrong = query.value(9).toInt();
     a.score = query.value(10).toInt();
     a.passed = query.value(11).toInt() != 0;
+    // A file from before attempts had UUIDs gives none.
+    a.uuid = query.value(12).toString();
     return a;
 }
 
@@ -84,6 +95,7 @@ Attempt attemptOf(const AttemptRecord &record)
     attempt.wrong = record.wrong;
     attempt.score = record.score;
     attempt.passed = record.passed;
+    attempt.uuid = newAttemptUuid();
     return attempt;
 }
 
@@ -248,10 +260,10 @@ namespace {
 
 // The attempts of the attached file "old" that main does not hold yet, copied with their
 // items under new IDs; `copied` counts them.
-bool copyAttempts(QSqlDatabase &db, bool hasOldItems, int *copied, QString *reason)
+bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasOldUuids, int *copied, QString *reason)
 {
     QList<Attempt> old;
-    if (!readRows(db, sql::attempts(QStringLiteral("old")), {}, reason,
+    if (!readRows(db, sql::attempts(QStringLiteral("old"), hasOldUuids), {}, reason,
                   [&old](const QSqlQuery &query) { old.append(attemptFrom(query)); }))
         return false;
     QSqlQuery known(db);
@@ -259,7 +271,10 @@ bool copyAttempts(QSqlDatabase &db, bool hasOldItems, int *copied, QString *reas
     if (!prepare(known, sql::attemptKnown(), reason) || (hasOldItems && !prepare(items, sql::attemptItemsCopy(), reason)))
         return false;
     for (const Attempt &a : std::as_const(old)) {
-        bind(known, {{":exam", a.exam}, {":started", utcText(a.startedUtc)}, {":candidate", text(a.candidate)}});
+        bind(known, {{":exam", a.exam},
+                     {":started", utcText(a.startedUtc)},
+                     {":candidate", text(a.candidate)},
+                     {":uuid", attemptUuid(a)}});
         if (!exec(known, reason) || !nextRow(known, reason))
             return false;
         const bool there = known.value(0).toInt() > 0;
@@ -296,8 +311,11 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         bool done = hasTable(db, AttemptTable, &hasOld, reason, QStringLiteral("old"));
         bool hasOldItems = false;
         done = done && hasTable(db, AttemptItemTable, &hasOldItems, reason, QStringLiteral("old"));
+        bool hasOldUuids = false;
+        done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
+                                             QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
-            return createProgressTables(db, reason) && (!hasOld || copyAttempts(db, hasOldItems, copied, reason));
+            return createProgressTables(db, reason) && (!hasOld || copyAttempts(db, hasOldItems, hasOldUuids, copied, reason));
         });
         if (!done)
             *copied = 0;

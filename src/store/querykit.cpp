@@ -57,6 +57,19 @@ bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason
     return true;
 }
 
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
+               const QString &schema)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql::tableInfo(schema, table)))
+        return fail(query, reason);
+    *has = false;
+    while (query.next())
+        *has = *has || query.value(1).toString().compare(column, Qt::CaseInsensitive) == 0;
+    return !query.lastError().isValid() || fail(query, reason);
+}
+
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);

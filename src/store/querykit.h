@@ -34,6 +34,11 @@ bool run(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason)
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason,
               const QString &schema = QStringLiteral("main"));
 
+// Whether `table` of the main database has `column`. `table` is one of the store's own
+// names, never outside input.
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
+               const QString &schema = QStringLiteral("main"));
+
 // Runs `sql` with `values` and hands each row to `row`.
 template<class OnRow>
 bool readRows(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason, OnRow row)

@@ -28,6 +28,7 @@ QString fill(const char *statement, int exam = 0)
         {QLatin1String("{TestInformation}"), TestInformationTable},
         {QLatin1String("{Blueprint}"), BlueprintTable},
         {QLatin1String("{Objective}"), ObjectiveTable},
+        {QLatin1String("{Practice}"), PracticeTable},
         {QLatin1String("{SessionOrder}"), SessionOrderTable},
         {QLatin1String("{Session}"), SessionTable},
         {QLatin1String("{AttemptItem}"), AttemptItemTable},
@@ -159,7 +160,17 @@ QString insertBlueprint()
 
 QString insertObjective()
 {
-    return fill("INSERT INTO {Objective} (exam, ID, objective) VALUES (:exam, :id, :objective);");
+    return fill("INSERT INTO {Objective} (exam, ID, objective, difficulty) VALUES (:exam, :id, :objective, :difficulty);");
+}
+
+QString insertPractice()
+{
+    return fill("INSERT INTO {Practice} (ID, question, answer1, answer2, answer3, answer4, answer5, answer6,"
+                " correctanswer1, correctanswer2, correctanswer3, correctanswer4, correctanswer5,"
+                " correctanswer6, explanation, diagram1)"
+                " VALUES (:id, :question, :answer1, :answer2, :answer3, :answer4, :answer5, :answer6,"
+                " :correctanswer1, :correctanswer2, :correctanswer3, :correctanswer4, :correctanswer5,"
+                " :correctanswer6, :explanation, :diagram1);");
 }
 
 // ----- Reading a file that may lack a table, and the tables the program adds
@@ -194,6 +205,15 @@ QString hasTable(const QString &schema)
                           " AND lower(name) = lower(:name);")
         .arg(schema);
 }
+
+QString tableInfo(const QString &schema, const QString &table)
+{
+    return QStringLiteral("PRAGMA %1.table_info(\"%2\");").arg(schema, table);
+}
+
+QString attemptUuidColumn() { return fill("ALTER TABLE {Attempt} ADD COLUMN uuid TEXT;"); }
+
+QString attemptUuidIndex() { return fill("CREATE UNIQUE INDEX IF NOT EXISTS {Attempt}_uuid ON {Attempt} (uuid);"); }
 
 QString blueprint() { return fill("SELECT objective, domain, title FROM {Blueprint};"); }
 
@@ -245,8 +265,8 @@ QString sessionMarkScored() { return fill("UPDATE {Session} SET scored = 1 WHERE
 
 QString attemptInsert()
 {
-    return fill("INSERT INTO main.{Attempt} (" VEXTOR_ATTEMPT_COLUMNS ") VALUES (:exam, :edition, :candidate,"
-                " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed);");
+    return fill("INSERT INTO main.{Attempt} (" VEXTOR_ATTEMPT_COLUMNS ", uuid) VALUES (:exam, :edition, :candidate,"
+                " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed, :uuid);");
 }
 
 QString attemptStarted()
@@ -268,9 +288,10 @@ QString attemptItemInsert()
                 " VALUES (:attempt, :seq, :question, :chosen, :correct, :objective);");
 }
 
-QString attempts(const QString &schema)
+QString attempts(const QString &schema, bool withUuids)
 {
-    return QStringLiteral("SELECT id, " VEXTOR_ATTEMPT_COLUMNS " FROM %1.%2 ORDER BY id;").arg(schema, AttemptTable);
+    return QStringLiteral("SELECT id, " VEXTOR_ATTEMPT_COLUMNS ", %1 FROM %2.%3 ORDER BY id;")
+        .arg(withUuids ? QStringLiteral("uuid") : QStringLiteral("NULL"), schema, AttemptTable);
 }
 
 QString attemptsNewestFirst()
@@ -307,8 +328,8 @@ QString detachOld() { return QStringLiteral("DETACH DATABASE old;"); }
 
 QString attemptKnown()
 {
-    return fill("SELECT count(*) FROM main.{Attempt} WHERE exam = :exam AND started_utc = :started"
-                " AND candidate = :candidate;");
+    return fill("SELECT count(*) FROM main.{Attempt} WHERE (exam = :exam AND started_utc = :started"
+                " AND candidate = :candidate) OR uuid = :uuid;");
 }
 
 QString attemptItemsCopy()

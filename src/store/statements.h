@@ -49,7 +49,9 @@ QString insertQuestion(const QString &table); // :id, :question, :answer1..4, :c
 QString insertTestInformation();     // :test_name, :author_name, :copyright_date,
                                      // :test_description, :test_disclaimer, :number_of_questions
 QString insertBlueprint();           // one objective: :objective, :domain, :title, :weight
-QString insertObjective();           // the objective of one question: :exam, :id, :objective
+QString insertObjective();           // the objective of one question: :exam, :id, :objective, :difficulty
+QString insertPractice();            // one pool question: :id, :question, :answer1..6, :correctanswer1..6,
+                                     // :explanation, :diagram1
 
 // ----- Reading a file that may lack a table, and the tables the program adds (tables.h)
 
@@ -57,6 +59,10 @@ QString probe();                     // the first read, which tells whether a fi
 QStringList createProgressTables();  // each created where missing
 QString hasTable(const QString &schema); // how many tables are named :name in `schema`
                                      // ("main" or an attached database)
+QString tableInfo(const QString &schema, const QString &table); // the columns of `table`, one
+                                     // of the store's own names, never outside input
+QString attemptUuidColumn();         // tblAttempt's uuid, for a file from before it
+QString attemptUuidIndex();          // one attempt to a UUID
 QString blueprint();                 // objective, domain, title of every objective
 QString objectivesOfExam();          // ID, objective of each question of :exam
 
@@ -79,14 +85,15 @@ QString sessionMarkScored();         // the session of :exam scored
 
 QString attemptInsert();             // one attempt into main: :exam, :edition, :candidate,
                                      // :started, :ended, :ended_by, :seconds, :questions,
-                                     // :wrong, :score, :passed
+                                     // :wrong, :score, :passed, :uuid
 QString attemptStarted();            // the newest attempt of :exam that started at :started
 QString attemptAnswers(int exam);    // ID, the candidate's four choices and the key's four,
                                      // of each question with both rows
 QString attemptItemInsert();         // :attempt, :seq, :question, :chosen, :correct, :objective
-QString attempts(const QString &schema); // id and the columns of attemptInsert(), of every
-                                     // attempt in `schema`, in ID order
-QString attemptsNewestFirst();       // the same, newest first
+QString attempts(const QString &schema, bool withUuids); // id, the columns of attemptInsert()
+                                     // but uuid, and the uuid (NULL without `withUuids`),
+                                     // of every attempt in `schema`, in ID order
+QString attemptsNewestFirst();       // id and the columns but uuid of every attempt, newest first
 QString attemptItems();              // seq, question, chosen, correct, objective of :attempt
 QString objectiveCounts();           // objective, asked, right of :attempt
 QString objectiveCountsOfExam();     // objective, asked, right of every attempt of :exam
@@ -95,6 +102,7 @@ QString attemptsClear();             // every attempt gone
 QString attachReadOnly();            // the file :file attached as "old", read-only
 QString detachOld();
 QString attemptKnown();              // how many attempts of main have :exam, :started, :candidate
+                                     // or :uuid
 QString attemptItemsCopy();          // the items of old's attempt :old, as main's attempt :new
 
 } // namespace sql

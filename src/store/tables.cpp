@@ -1,6 +1,7 @@
 #include "tables.h"
 
 #include "database.h"
+#include "querykit.h"
 #include "state.h"
 #include "statements.h"
 
@@ -24,7 +25,15 @@ bool createProgressTables(QSqlDatabase &db, QString *reason)
         if (!execute(db, statement, reason))
             return false;
     }
-    return true;
+    return addAttemptUuids(db, reason);
+}
+
+bool addAttemptUuids(QSqlDatabase &db, QString *reason)
+{
+    bool has = false;
+    if (!hasColumn(db, AttemptTable, QStringLiteral("uuid"), &has, reason))
+        return false;
+    return (has || execute(db, sql::attemptUuidColumn(), reason)) && execute(db, sql::attemptUuidIndex(), reason);
 }
 
 } // namespace store
