@@ -487,7 +487,7 @@ void TestAccess::tabFollowsTheReadingOrder_data()
         QTest::addRow("%s, review", edition) << demo << names::reviewWindow(1) << review;
         QTest::addRow("%s, wrong answers", edition) << demo << names::wrongAnswerWindow(1) << wrongAnswers;
         QTest::addRow("%s, score sheet", edition) << demo << names::Form3 << chain("cmdPrint CmdAnswers CmdExit");
-        QTest::addRow("%s, viewer", edition) << demo << names::Form2C << chain(controls::Command1);
+        QTest::addRow("%s, viewer", edition) << demo << names::Form2C << chain("Command1");
     }
 }
 
@@ -825,10 +825,10 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 // Tab until `name` has the focus, within one round of the window's controls.
-bool tabTo(const char *name)
+bool tabTo(const QString &name)
 {
     for (int i = 0; i < 60; ++i) {
-        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name))
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name)
             return true;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : front(), Qt::Key_Tab);
     }

@@ -499,7 +499,7 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
     if (ticks)
         what += noteTick(form, answer);
 
-    const bool exits = window == names::Form3 && name == QLatin1String(controls::CmdExit);
+    const bool exits = window == names::Form3 && name == controls::CmdExit;
     const int examCode = m_app->app().state().ExamCode;
     const bool checkedBefore = button->isChecked();
     int clicks = 0;
