@@ -16,6 +16,6 @@ int main(int argc, char *argv[])
     QMenu *file = window.menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), &app, &QCoreApplication::quit);
     window.showMaximized();
-    startupprobe::armFromEnvironment(app);
+    vextor::startupprobe::armFromEnvironment(app);
     return app.exec();
 }

@@ -15,9 +15,9 @@
 #include "mainwindow.h"
 #include "testsupport.h"
 
+#include "attempts.h"
 #include "database.h"
 #include "draw.h"
-#include "progress.h"
 #include "randomsource.h"
 #include "statements.h"
 #include "names.h"
@@ -39,6 +39,8 @@
 #include <ctime>
 #include <deque>
 #include <memory>
+
+namespace vextor {
 
 namespace {
 
@@ -471,6 +473,10 @@ QString takeFlag(int &argc, char **argv, const char *name)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char **argv)
 {

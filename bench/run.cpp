@@ -48,6 +48,8 @@
 
 extern char **environ;
 
+namespace vextor {
+
 namespace {
 
 long long monotonicNs()
@@ -288,6 +290,10 @@ void say(const QString &text)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

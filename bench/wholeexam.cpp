@@ -24,6 +24,8 @@
 
 #include <cstdio>
 
+namespace vextor {
+
 namespace {
 
 bool failed = false;
@@ -79,6 +81,10 @@ private:
 };
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include <unistd.h>
+using namespace vextor;
 
 namespace {
 

@@ -21,6 +21,8 @@
 
 #include <new>
 
+namespace vextor {
+
 class ExamRun
 {
 public:
@@ -128,3 +130,5 @@ public:
         return db.ids(QStringLiteral("SELECT ID FROM tblRandom ORDER BY sl_no"));
     }
 };
+
+} // namespace vextor

@@ -23,6 +23,8 @@
 
 #include <cstdio>
 
+using namespace vextor;
+
 namespace {
 
 QWidget *control(Application &app, const QString &window, const QString &name)

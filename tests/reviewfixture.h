@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+namespace vextor {
+
 // The control `name` of a loaded window.
 template<class T = QWidget>
 T *control(Window *window, const QString &name)
@@ -66,3 +68,5 @@ struct Exams
     int scoreSheetLoads = 0;
     TestApp t;
 };
+
+} // namespace vextor

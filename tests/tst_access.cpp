@@ -32,6 +32,8 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+using namespace vextor;
+
 namespace {
 
 struct Raised

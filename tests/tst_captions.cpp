@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 
+using namespace vextor;
+
 namespace {
 
 QString sizeText(const QSize &size)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vextor;
+
 // What needs no window: the clock format, the score, the exam codes, the exhibit file
 // reader and the results by objective.
 class TestCore : public QObject

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace vextor;
+
 using namespace Qt::StringLiterals;
 
 using Choices = TestDatabase::Choices;

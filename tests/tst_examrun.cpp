@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTimer>
 
+using namespace vextor;
+
 using Choices = TestDatabase::Choices;
 
 class TestExamRun : public QObject

@@ -21,9 +21,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "attempts.h"
 #include "database.h"
 #include "names.h"
-#include "progress.h"
+
+using namespace vextor;
 
 namespace {
 

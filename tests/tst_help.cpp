@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vextor;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vextor;
+
 namespace {
 
 // A picture of `size` in `format`, different for every `seed`.

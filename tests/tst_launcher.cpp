@@ -1,6 +1,6 @@
 #include "userfolder.h"
 
-#include "progress.h"
+#include "attempts.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -17,6 +17,8 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+using namespace vextor;
 
 namespace {
 

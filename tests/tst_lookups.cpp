@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QTest>
 
+using namespace vextor;
+
 namespace {
 
 void clickExhibit(ExamRun &run, const QString &window)

@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+using namespace vextor;
+
 namespace {
 
 // Markup that rich text would turn into bold, an ampersand, italics and an image.

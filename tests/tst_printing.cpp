@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+using namespace vextor;
+
 namespace {
 
 const QString queueVariable = QStringLiteral("VEXTOR_PDF_QUEUE");

@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "attempts.h"
 #include "clock.h"
 #include "names.h"
-#include "progress.h"
+
+using namespace vextor;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+using namespace vextor;
+
 using Choices = TestDatabase::Choices;
 
 namespace {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace vextor;
+
 namespace {
 
 // The key of question `id`: one correct answer, going round, and two for question 5.

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace vextor;
+
 using namespace Qt::StringLiterals;
 
 namespace {

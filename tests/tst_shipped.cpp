@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace vextor;
+
 class TestShipped : public QObject
 {
     Q_OBJECT

@@ -1,15 +1,18 @@
+#include "attempts.h"
 #include "database.h"
 #include "draw.h"
-#include "progress.h"
 #include "randomsource.h"
-#include "steps.h"
+#include "sessions.h"
 #include "statements.h"
+#include "steps.h"
 #include "testdatabase.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+using namespace vextor;
 
 using Choices = TestDatabase::Choices;
 Q_DECLARE_METATYPE(Choices)
@@ -794,8 +797,10 @@ void TestStore::attemptsCarryOverToANewerFile()
     TestDatabase older(QStringLiteral("older.mdb"));
     QVERIFY(!store::carryOverAttempts(older.location(), fresh.location(), &copied).isError());
     QCOMPARE(copied, 0);
+    // Other attempts than those copied: another candidate, and no UUIDs (an attempt keeps
+    // its UUID, and one UUID is one attempt).
     old.exec(QStringLiteral("DROP TABLE tblAttemptItem"));
-    old.exec(QStringLiteral("UPDATE tblAttempt SET candidate = 'Someone Else'"));
+    old.exec(QStringLiteral("UPDATE tblAttempt SET candidate = 'Someone Else', uuid = NULL"));
     QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied).isError());
     QCOMPARE(copied, 2);
     QCOMPARE(fresh.count(store::AttemptTable), 5);

@@ -14,6 +14,8 @@
 
 #include <limits>
 
+using namespace vextor;
+
 class TestWalk : public QObject
 {
     Q_OBJECT

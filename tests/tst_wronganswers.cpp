@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace vextor;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace vextor;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+namespace vextor {
+
 namespace wholeexam {
 
 template<class T = QWidget>
@@ -109,3 +111,5 @@ inline void takeWholeExam(const EditionProfile &profile, const QString &folder, 
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toInt(), 0);
 }
+
+} // namespace vextor

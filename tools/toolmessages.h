@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace vextor {
+
 namespace tool {
 
 inline int fail(const QStringList &messages)
@@ -23,3 +25,5 @@ inline int fail(const QString &program, const QString &message)
 }
 
 } // namespace tool
+
+} // namespace vextor

@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+namespace vextor {
 namespace {
 
 #if defined(VEXTOR_EDITION_DEMO)
@@ -55,6 +56,9 @@ int fail(int argc, char *argv[], const QString &text)
 }
 
 } // namespace
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

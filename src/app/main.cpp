@@ -9,11 +9,19 @@
 #include <QApplication>
 #include <QDir>
 
+namespace vextor {
+namespace {
+
 #if defined(VEXTOR_EDITION_DEMO)
-static const EditionProfile &edition() { return demoEdition(); }
+const EditionProfile &edition() { return demoEdition(); }
 #else
-static const EditionProfile &edition() { return fullEdition(); }
+const EditionProfile &edition() { return fullEdition(); }
 #endif
+
+} // namespace
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

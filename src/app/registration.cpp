@@ -17,6 +17,8 @@
 
 #include "names.h"
 
+namespace vextor {
+
 namespace {
 
 template<class W>
@@ -50,3 +52,5 @@ void registerWindows(Application &app)
     add<frmAbout>(windows, names::frmAbout);
     add<HistoryWindow>(windows, names::frmHistory);
 }
+
+} // namespace vextor

@@ -1,5 +1,7 @@
 #include "clock.h"
 
+namespace vextor {
+
 QString FormatClock(qint64 seconds)
 {
     seconds = qMax<qint64>(seconds, 0);
@@ -11,3 +13,5 @@ QString FormatClock(qint64 seconds)
         .arg(minutes, 2, 10, QLatin1Char('0'))
         .arg(rest, 2, 10, QLatin1Char('0'));
 }
+
+} // namespace vextor

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 
+namespace vextor {
+
 bool hasExhibit(const QVariant &diagram1)
 {
     return !diagram1.isNull() && !diagram1.toString().isEmpty();
@@ -76,3 +78,5 @@ QString exhibitFailureMessage(const QString &diagram1, const QString &reason)
 {
     return QStringLiteral("The exhibit \"%1\" cannot be shown.\n\n%2").arg(diagram1, reason);
 }
+
+} // namespace vextor

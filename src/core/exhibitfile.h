@@ -9,6 +9,8 @@ class QImageReader;
 // Reading the exhibit images the question database names (diagram1): the program's
 // viewer and the bank builder read them under the same rules.
 
+namespace vextor {
+
 // Exhibit images are decoded within this many megabytes.
 inline constexpr int ExhibitAllocationLimitMb = 128;
 
@@ -39,3 +41,5 @@ bool readExhibit(const QString &path, QImage *image, QString *reason);
 
 // The message box text for an exhibit that cannot be shown.
 QString exhibitFailureMessage(const QString &diagram1, const QString &reason);
+
+} // namespace vextor

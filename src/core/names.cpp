@@ -1,5 +1,7 @@
 #include "names.h"
 
+namespace vextor {
+
 namespace names {
 
 QString reviewWindow(int k)
@@ -13,3 +15,5 @@ QString wrongAnswerWindow(int k)
 }
 
 } // namespace names
+
+} // namespace vextor

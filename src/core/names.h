@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vextor {
+
 // The name of every window, the one place they are spelt. Windows reach one another by
 // these names through the registry, and the controls' tests find them by them; a name
 // misspelt elsewhere then fails to compile instead of doing nothing.
@@ -28,3 +30,5 @@ QString reviewWindow(int k);
 QString wrongAnswerWindow(int k);
 
 } // namespace names
+
+} // namespace vextor

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 bool objectiveKeyLess(const QString &a, const QString &b)
 {
     const QStringList left = a.split(QLatin1Char('.'));
@@ -94,3 +96,5 @@ QString shareText(int right, int asked)
 {
     return QStringLiteral("%1 %").arg(asked > 0 ? qint64(right) * 100 / asked : 0);
 }
+
+} // namespace vextor

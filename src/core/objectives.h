@@ -6,6 +6,8 @@
 // Results by objective: the share of questions answered right per domain and per
 // objective of the blueprint, weakest first. Plain arithmetic on counts the store reads.
 
+namespace vextor {
+
 // Questions of one objective: how many were asked and how many answered right. An empty
 // objective stands for questions that name none.
 struct ObjectiveCount
@@ -59,3 +61,5 @@ bool objectiveKeyLess(const QString &a, const QString &b);
 // A share as the windows show it, in whole per cent rounded down, so that a weak share
 // never shows as 70 %: "66 %" for 2 of 3.
 QString shareText(int right, int asked);
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vextor {
+
 int ComputeScore(int examLength, int wrong)
 {
     if (examLength <= 0)
@@ -21,3 +23,5 @@ QString ScoreMessage(int score, int passScore, int exam)
         return QStringLiteral("Congratulations!");
     return exam == 3 ? QStringLiteral("Sorry, Please try again!") : QStringLiteral("Please try again!");
 }
+
+} // namespace vextor

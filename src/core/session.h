@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+namespace vextor {
+
 // How an exam ended, as an attempt records it: by End Exam or by the countdown.
 inline const QString EndedByButton = QStringLiteral("end");
 inline const QString EndedByTime = QStringLiteral("time");
@@ -25,3 +27,5 @@ struct ExamSession
 
     bool isOpen() const { return exam != 0; }
 };
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vextor {
+
 struct EditionProfile;
 
 // The values one window hands to the next. They start at their initial values when the
@@ -32,3 +34,5 @@ constexpr int reviewCode(int k) { return 11 * k; }
 constexpr bool isReview(int code) { return code % 11 == 0 && isExam(code / 11); }
 // The exam an exam or review code is about; 0 for any other code.
 constexpr int examOf(int code) { return isExam(code) ? code : isReview(code) ? code / 11 : 0; }
+
+} // namespace vextor

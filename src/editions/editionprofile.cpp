@@ -2,6 +2,8 @@
 
 #include "version.h"
 
+namespace vextor {
+
 namespace {
 
 // The notice says what the edition's exam length and time are.
@@ -109,3 +111,5 @@ const EditionProfile &demoEdition()
     static const EditionProfile profile = makeDemo();
     return profile;
 }
+
+} // namespace vextor

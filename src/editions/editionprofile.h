@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vextor {
+
 // The values that make the full edition (Vextor) and the demo edition (Vextorlite)
 // differ. A profile is fixed when a program is built: each main() passes one of the
 // two constants below, and nothing changes it while the program runs.
@@ -63,3 +65,5 @@ struct EditionProfile
 
 const EditionProfile &fullEdition();
 const EditionProfile &demoEdition();
+
+} // namespace vextor

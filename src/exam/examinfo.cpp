@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace vextor {
+
 namespace {
 
 // The text boxes with their fields and the texts they show while no row has filled them.
@@ -249,3 +251,5 @@ QPixmap programLogo(const QSize &size)
     painter.drawPath(tick);
     return pixmap;
 }
+
+} // namespace vextor

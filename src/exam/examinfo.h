@@ -4,10 +4,13 @@
 
 #include <QPixmap>
 
-class DataView;
 class QFrame;
 class QLabel;
 class QPushButton;
+
+namespace vextor {
+
+class DataView;
 
 // The exam information window: the first row of "Test Information" under the program's
 // logo and version. No title bar; a key press or a click on its upper frame closes it,
@@ -41,3 +44,5 @@ private:
 
 // The program's logo, drawn: the N of Norvexa on a blue disc.
 QPixmap programLogo(const QSize &size);
+
+} // namespace vextor

@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "application.h"
+#include "clicklabel.h"
 #include "dataview.h"
 #include "exhibitcontrol.h"
 #include "exhibitnavigation.h"
@@ -21,6 +22,8 @@
 #include "session.h"
 #include "statements.h"
 #include "steps.h"
+
+namespace vextor {
 
 namespace {
 
@@ -480,3 +483,5 @@ void Form211::Command1_Click()
     if (!windows.isVisible(names::Form5) && isLoaded())
         show(name());
 }
+
+} // namespace vextor

@@ -2,13 +2,16 @@
 
 #include "window.h"
 
-#include "progress.h"
+#include "sessions.h"
 
-class Announcer;
-class DataView;
 class QCheckBox;
 class QLabel;
 class QTimer;
+
+namespace vextor {
+
+class Announcer;
+class DataView;
 class ClickLabel;
 
 // The exam window: the drawn questions one at a time, a check box beside each answer,
@@ -97,3 +100,5 @@ private:
     ClickLabel *m_lblPause = nullptr;
     QWidget *m_picture1 = nullptr;
 };
+
+} // namespace vextor

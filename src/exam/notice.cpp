@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace vextor {
+
 Dialog::Dialog(Application &app)
     : Window(app, names::Dialog)
 {
@@ -64,3 +66,5 @@ void Dialog::closeBox()
     app().windows().unload(name());
     show(names::Form1);
 }
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include "window.h"
 
+namespace vextor {
+
 // The notice "Please Note...": how many questions and minutes the exam has. OK opens
 // the exam window for an exam the edition offers; Cancel brings the main window back
 // to the front and leaves the notice open behind it.
@@ -20,3 +22,5 @@ public:
 protected:
     QWidget *createForm() override;
 };
+
+} // namespace vextor

@@ -19,6 +19,8 @@
 #include "names.h"
 #include "statements.h"
 
+namespace vextor {
+
 namespace {
 
 // The controls, places in twips (left, top, width, height).
@@ -167,3 +169,5 @@ void Form5::closeBox()
 {
     cmdEnd_Click();
 }
+
+} // namespace vextor

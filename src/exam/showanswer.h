@@ -2,9 +2,12 @@
 
 #include "window.h"
 
-class DataView;
 class QLabel;
 class QTimer;
+
+namespace vextor {
+
+class DataView;
 
 // The Show Answer window: the question named by showans, from the key table, with its
 // correct answers ticked and its explanation, and a clock of the time spent here.
@@ -47,3 +50,5 @@ private:
     QLabel *m_lblClock = nullptr;
     QWidget *m_picture1 = nullptr;
 };
+
+} // namespace vextor

@@ -15,6 +15,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+namespace vextor {
+
 namespace {
 
 // Esc on a dialog hides it behind the window's back; route it to the close box instead,
@@ -158,3 +160,5 @@ void frmAbout::StartSysInfo()
     if (program.isEmpty() || !app().launcher().startProgram(program, {}, &error))
         app().message(QStringLiteral("System Information Is Unavailable At This Time"), QMessageBox::Ok);
 }
+
+} // namespace vextor

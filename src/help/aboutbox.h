@@ -2,6 +2,8 @@
 
 #include "window.h"
 
+namespace vextor {
+
 // The About box: title, version and edition description, a warning against copying, OK
 // and the system-information launcher. A fixed dialog frame, modeless; OK, Enter, Esc
 // and the close box unload it.
@@ -23,3 +25,5 @@ protected:
     QWidget *createForm() override;
     void loadStep() override;
 };
+
+} // namespace vextor

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace vextor {
+
 void HelpPage::Command1_Click()
 {
     hide(name());
@@ -158,3 +160,5 @@ QWidget *Form34::createForm()
     finishPage(form, text2, QStringLiteral("Return"), hyperLink2, QStringLiteral("HyperLink3"));
     return form;
 }
+
+} // namespace vextor

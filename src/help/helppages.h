@@ -4,9 +4,12 @@
 
 #include <QFont>
 
-class HyperLink;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace vextor {
+
+class HyperLink;
 
 // What the four help pages share: a maximized window with the page text on top and, in a
 // row below it, the web-help link at the left and the Return button at the right. A page
@@ -88,3 +91,5 @@ public:
 protected:
     QWidget *createForm() override;
 };
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace vextor {
+
 namespace helptexts {
 
 namespace {
@@ -178,3 +180,5 @@ QString ordering()
 }
 
 } // namespace helptexts
+
+} // namespace vextor

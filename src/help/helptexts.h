@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace vextor {
+
 // The fixed reading matter of the help pages and the addresses they lead to. Page texts
 // use CR LF line ends, as the pages were written with.
 namespace helptexts {
@@ -19,3 +21,5 @@ QString readMe();
 QString ordering();
 
 } // namespace helptexts
+
+} // namespace vextor

@@ -8,6 +8,8 @@
 #include <QStylePainter>
 #include <QUrl>
 
+namespace vextor {
+
 HyperLink::HyperLink(Launcher &launcher, QWidget *parent)
     : QWidget(parent)
     , m_launcher(launcher)
@@ -93,3 +95,5 @@ void HyperLink::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace vextor

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace vextor {
+
 class Launcher;
 
 // A line of link text that opens `url` when clicked or when it has the focus and Space
@@ -45,3 +47,5 @@ private:
     QString m_url;
     bool m_pressed = false;
 };
+
+} // namespace vextor

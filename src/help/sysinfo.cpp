@@ -6,6 +6,14 @@
 
 #include <memory>
 
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+namespace vextor {
+
 bool GetKeyValue(KeyStore &keys, quint32 KeyRoot, const QString &KeyName, const QString &SubKeyRef,
                  QString &KeyVal)
 {
@@ -126,10 +134,6 @@ long ProgramLookupKeyStore::closeKey(quintptr)
 
 #ifdef Q_OS_WIN
 
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 namespace {
 
 // The registry itself, in its ANSI calls.
@@ -178,3 +182,5 @@ std::unique_ptr<KeyStore> makeSystemKeyStore()
 }
 
 #endif
+
+} // namespace vextor

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace vextor {
+
 // Finding the system-information tool through two registry values, read over a KeyStore
 // (the registry on Windows, a lookup of the platform's own tools elsewhere). No window:
 // the About box turns a failure into its message.
@@ -66,3 +68,5 @@ bool GetKeyValue(KeyStore &keys, quint32 KeyRoot, const QString &KeyName, const 
 
 // The key store the system-information lookup reads on this platform.
 std::unique_ptr<KeyStore> makeSystemKeyStore();
+
+} // namespace vextor

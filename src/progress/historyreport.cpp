@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QPainter>
 
+namespace vextor {
+
 namespace {
 
 const QList<qreal> resultColumns = {0.0, 0.11, 0.60, 0.69, 0.78, 0.87};
@@ -178,3 +180,5 @@ bool HistoryReport::drawPage(QPainter &painter, const QRectF &page, int index)
                      QStringLiteral("Page %1 of %2").arg(index + 1).arg(m_pages.size()));
     return index + 1 < m_pages.size();
 }
+
+} // namespace vextor

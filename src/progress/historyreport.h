@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "attempts.h"
 #include "objectives.h"
-#include "progress.h"
 
 class QPainter;
+
+namespace vextor {
 
 // The printed history: the chart, the results by objective the window shows, and every
 // attempt, newest first, over as many pages as it takes. Drawn with QPainter in the
@@ -54,3 +56,5 @@ private:
     QList<QList<Row>> m_pages;
     qreal m_line = 0;  // body line height in device pixels
 };
+
+} // namespace vextor

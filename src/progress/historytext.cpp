@@ -5,6 +5,8 @@
 #include "clock.h"
 #include "session.h"
 
+namespace vextor {
+
 namespace history {
 
 QString examName(int exam)
@@ -91,3 +93,5 @@ QString examScope(int exam, int attempts)
 }
 
 } // namespace history
+
+} // namespace vextor

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "attempts.h"
 #include "objectives.h"
-#include "progress.h"
+
+namespace vextor {
 
 // How the history window and its printed report write an attempt and a result: the same
 // words in both.
@@ -33,3 +35,5 @@ QString attemptScope(const store::Attempt &attempt);
 QString examScope(int exam, int attempts);
 
 } // namespace history
+
+} // namespace vextor

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace vextor {
+
 namespace {
 
 struct LineStyle
@@ -216,3 +218,5 @@ void ScoreChart::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().window());
     drawScoreChart(painter, QRectF(rect()).adjusted(4, 4, -4, -4), m_attempts, m_passScore);
 }
+
+} // namespace vextor

@@ -3,10 +3,12 @@
 #include <QList>
 #include <QWidget>
 
-#include "progress.h"
+#include "attempts.h"
 
 class QPainter;
 class QRectF;
+
+namespace vextor {
 
 // The score of every attempt over time, one line per exam, with the pass mark drawn
 // across. Each exam's line has its own colour, dash and marker, named in a legend, so
@@ -35,3 +37,5 @@ private:
     QList<store::Attempt> m_attempts;
     int m_passScore = 0;
 };
+
+} // namespace vextor

@@ -7,10 +7,13 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "attempts.h"
 #include "names.h"
-#include "progress.h"
 #include "score.h"
+#include "sessions.h"
 #include "steps.h"
+
+namespace vextor {
 
 namespace {
 
@@ -212,3 +215,5 @@ void Form3::closeBox()
 {
     CmdExit_Click();
 }
+
+} // namespace vextor

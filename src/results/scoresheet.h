@@ -4,6 +4,8 @@
 
 class QLabel;
 
+namespace vextor {
+
 // The score sheet. Its initialize step loads it and computes the score at once from the
 // response table of the exam just taken, and records the attempt in the history; the
 // values stay until Exit discards the window, also while View Answers hides it. Exit
@@ -44,3 +46,5 @@ private:
     int m_wrong = -1;
     int m_score = -1;
 };
+
+} // namespace vextor

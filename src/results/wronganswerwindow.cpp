@@ -15,6 +15,8 @@
 #include "names.h"
 #include "statements.h"
 
+namespace vextor {
+
 namespace {
 
 // What differs between the three windows, in twips.
@@ -224,3 +226,5 @@ void WrongAnswerWindow::Picture1_Click()
     if (m_iis)
         openExhibit(*this, m_iis->field(QStringLiteral("diagram1")));
 }
+
+} // namespace vextor

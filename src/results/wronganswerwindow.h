@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+namespace vextor {
+
 // The wrong-answer window of exam k (Form41, Form42, Form43): every question whose
 // stored choices differ from the key, in ID order, with the key's ticks on the left, the
 // candidate's on the right, the explanation and the exhibit control. Nothing it shows
@@ -46,3 +48,5 @@ private:
     QPointer<DataView> m_iis;
     QPointer<QWidget> m_picture1;
 };
+
+} // namespace vextor

@@ -12,6 +12,8 @@
 #include "exhibitfile.h"
 #include "names.h"
 
+namespace vextor {
+
 namespace {
 
 // Picture1 takes no clicks and no focus, yet shows the image as it is: a disabled label
@@ -132,3 +134,5 @@ QString Form2C::examWindow() const
         return names::Form3;
     return names::Form211;
 }
+
+} // namespace vextor

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPointer>
 
+namespace vextor {
+
 // The exhibit viewer: the image ExhibitPath names, at its own size from the top-left
 // corner of Picture1, clipped, on a maximized window. It reads the file each time it
 // loads; a file that cannot be read gives a message box and the viewer unloads again, so
@@ -41,3 +43,5 @@ private:
     // The window that was active when the viewer loaded.
     QPointer<QWidget> m_caller;
 };
+
+} // namespace vextor

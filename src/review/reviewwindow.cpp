@@ -20,6 +20,8 @@
 #include "names.h"
 #include "statements.h"
 
+namespace vextor {
+
 namespace {
 
 // What differs between the three review windows and the demo's one, in twips.
@@ -250,3 +252,5 @@ void ReviewWindow::Timer1_Timer()
     if (m_clock)
         m_clock->setText(FormatClock(m_elapsedSeconds));
 }
+
+} // namespace vextor

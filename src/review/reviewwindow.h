@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+namespace vextor {
+
 // The review window of exam k (Form11, Form12, Form13): every row of the key table in ID
 // order, with the key's ticks, the explanation, a question counter, an elapsed clock and
 // the exhibit control. Nothing it shows is written back.
@@ -57,3 +59,5 @@ private:
     QPointer<QWidget> m_picture1;
     QPointer<QTimer> m_timer1;
 };
+
+} // namespace vextor

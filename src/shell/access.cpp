@@ -1,6 +1,6 @@
 #include "access.h"
 
-#include "exhibitcontrol.h"
+#include "clicklabel.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+
+namespace vextor {
 
 namespace {
 
@@ -316,3 +318,5 @@ void Announcer::announce(const QString &text)
     QAccessible::updateAccessibility(&show);
     Q_EMIT announced(text);
 }
+
+} // namespace vextor

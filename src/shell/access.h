@@ -18,6 +18,8 @@
 class QAbstractButton;
 class QPlainTextEdit;
 
+namespace vextor {
+
 namespace a11y {
 
 // Adds the program's accessible interfaces to Qt's. Runs once; later calls do nothing.
@@ -100,3 +102,5 @@ Q_SIGNALS:
 private:
     QString m_text;
 };
+
+} // namespace vextor

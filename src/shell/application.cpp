@@ -5,6 +5,8 @@
 
 #include "names.h"
 
+namespace vextor {
+
 namespace {
 
 // Used where no key store is given: every key is missing.
@@ -69,3 +71,5 @@ bool Application::printWindow(QWidget *form)
             QMessageBox::Warning);
     return false;
 }
+
+} // namespace vextor

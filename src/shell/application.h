@@ -41,6 +41,8 @@
 #include "editionprofile.h"
 #include "randomsource.h"
 
+namespace vextor {
+
 class Application : public QObject
 {
     Q_OBJECT
@@ -104,3 +106,5 @@ private:
     Seams m_seams;
     std::unique_ptr<Windows> m_windows;
 };
+
+} // namespace vextor

@@ -16,6 +16,8 @@
 #include "database.h"
 #include "steps.h"
 
+namespace vextor {
+
 // The rows of one statement, fetched whole, and the choices written since on their
 // behalf. Choice columns are editable: setData hands the tick to the store, as Qt's
 // editable query model example writes its edits.
@@ -363,3 +365,5 @@ void DataView::clearControls()
             binding.control->setProperty(binding.property.constData(), QString());
     }
 }
+
+} // namespace vextor

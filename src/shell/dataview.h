@@ -11,12 +11,15 @@
 #include <utility>
 #include <functional>
 
-#include "progress.h"
+#include "sessions.h"
 
 class QCheckBox;
 class QDataWidgetMapper;
 class QSqlRecord;
 class QWidget;
+
+namespace vextor {
+
 class ViewModel;
 class Window;
 
@@ -109,3 +112,5 @@ private:
     bool m_filling = false;
     std::function<store::SessionProgress()> m_sessionProgress;
 };
+
+} // namespace vextor

@@ -8,6 +8,8 @@
 #include "exhibitfile.h"
 #include "names.h"
 
+namespace vextor {
+
 void showExhibitControl(ProgramState &state, QWidget *control, const QVariant &diagram1)
 {
     state.ExhibitPath = diagram1.toString();
@@ -36,3 +38,5 @@ void openExhibit(Window &caller, const QVariant &diagram1)
     if (app.profile().exhibitHidesCaller && windows.isVisible(names::Form2C))
         windows.hide(caller.name());
 }
+
+} // namespace vextor

@@ -3,10 +3,13 @@
 #include <QVariant>
 
 class QWidget;
-struct ProgramState;
-class Window;
 
 // Following the exhibit of the question on screen, and opening it in the viewer.
+
+namespace vextor {
+
+struct ProgramState;
+class Window;
 
 // After a move: ExhibitPath takes the current row's diagram1, and the window's exhibit
 // control is shown when it names an exhibit, hidden otherwise.
@@ -18,3 +21,5 @@ void showExhibitControl(ProgramState &state, QWidget *control, const QVariant &d
 // a message box naming the path and why; the viewer then stays closed and the caller
 // shown.
 void openExhibit(Window &caller, const QVariant &diagram1);
+
+} // namespace vextor

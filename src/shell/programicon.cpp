@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 
+namespace vextor {
+
 QIcon programIcon()
 {
     QIcon icon;
@@ -16,3 +18,5 @@ void installProgramIcon()
 {
     QApplication::setWindowIcon(programIcon());
 }
+
+} // namespace vextor

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QWidget>
 
+namespace vextor {
+
 namespace {
 
 // The part of a window its controls take, where a maximized window leaves most of itself
@@ -148,3 +150,5 @@ bool DefaultPrinter::printReport(const QString &title, const ReportPage &drawPag
     *error = QStringLiteral("The pages could not be sent to the printer \"%1\".").arg(info.printerName());
     return false;
 }
+
+} // namespace vextor

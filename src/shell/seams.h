@@ -17,6 +17,8 @@ class QWidget;
 // dialogs, the default printer and the desktop's launcher; tests replace each with a
 // fake that answers from a script and records what was asked.
 
+namespace vextor {
+
 class Dialogs
 {
 public:
@@ -105,3 +107,5 @@ public:
     bool openUrl(const QUrl &url) override;
     bool startProgram(const QString &program, const QStringList &arguments, QString *error) override;
 };
+
+} // namespace vextor

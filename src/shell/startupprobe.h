@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace vextor {
+
 namespace startupprobe {
 
 class IdleProbe : public QObject
@@ -73,3 +75,5 @@ inline void armFromEnvironment(QCoreApplication &app)
 }
 
 } // namespace startupprobe
+
+} // namespace vextor

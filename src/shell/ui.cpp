@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace vextor {
+
 namespace ui {
 
 QRect place(int left, int top, int width, int height)
@@ -183,3 +185,5 @@ QTimer *timer(QWidget *form, const QString &name)
 }
 
 } // namespace ui
+
+} // namespace vextor

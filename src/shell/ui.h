@@ -15,6 +15,8 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
+namespace vextor {
+
 // Building controls from their design values: places in twips (15 to a pixel at 96 DPI),
 // fonts by the names the windows use (mapped to installed families at start-up), and the
 // system colours the windows name.
@@ -71,3 +73,5 @@ QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName);
 QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
 
 } // namespace ui
+
+} // namespace vextor

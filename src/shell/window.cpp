@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+namespace vextor {
+
 Window::Window(Application &app, const QString &name)
     : m_app(app)
 {
@@ -109,3 +111,5 @@ void Window::hide(const QString &window)
 {
     m_app.windows().hide(window);
 }
+
+} // namespace vextor

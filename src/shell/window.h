@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace vextor {
+
 class Application;
 class DataView;
 
@@ -73,3 +75,5 @@ private:
     QPointer<QWidget> m_form;
     QList<DataView *> m_views;
 };
+
+} // namespace vextor

@@ -5,6 +5,8 @@
 #include <QBackingStore>
 #include <QWidget>
 
+namespace vextor {
+
 Windows::Windows(Application &app)
     : m_app(app)
 {
@@ -102,3 +104,5 @@ void Windows::end()
     }
     Q_EMIT ended();
 }
+
+} // namespace vextor

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace vextor {
+
 class Application;
 class Window;
 
@@ -56,3 +58,5 @@ private:
     QHash<QString, Factory> m_factories;
     QHash<QString, Window *> m_instances;
 };
+
+} // namespace vextor

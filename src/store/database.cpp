@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+namespace vextor {
+
 namespace store {
 
 namespace {
@@ -118,3 +120,5 @@ bool execute(QSqlDatabase &db, const QString &sql, QString *error)
 }
 
 } // namespace store
+
+} // namespace vextor

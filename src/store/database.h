@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace vextor {
+
 // Access to the question database: an SQLite file with a bare name, in the folder the
 // program resolved once at start-up, opened read-write and never created.
 //
@@ -86,3 +88,5 @@ QString uniqueConnectionName(const QString &purpose);
 bool execute(QSqlDatabase &db, const QString &sql, QString *error);
 
 } // namespace store
+
+} // namespace vextor

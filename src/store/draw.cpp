@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace vextor {
+
 namespace store {
 
 QList<qint64> drawOrder(QList<qint64> ids, int count, RandomSource &random)
@@ -113,3 +115,5 @@ DrawOutcome::Result draw(const Location &where, int exam, int count, RandomSourc
 }
 
 } // namespace store
+
+} // namespace vextor

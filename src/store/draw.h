@@ -6,6 +6,8 @@
 
 #include "database.h"
 
+namespace vextor {
+
 class RandomSource;
 
 namespace store {
@@ -38,3 +40,5 @@ DrawOutcome drawQuestions(QSqlDatabase &db, int exam, int count, RandomSource &r
 DrawOutcome::Result draw(const Location &where, int exam, int count, RandomSource &random, DatabaseError *failure);
 
 } // namespace store
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace vextor {
+
 StandardRandomSource::StandardRandomSource()
 {
     reseed();
@@ -29,3 +31,5 @@ quint32 StandardRandomSource::bounded(quint32 bound)
     std::uniform_int_distribution<quint32> pick(0, bound - 1);
     return pick(m_engine);
 }
+
+} // namespace vextor

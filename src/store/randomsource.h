@@ -4,6 +4,8 @@
 
 #include <random>
 
+namespace vextor {
+
 // The generator behind the random draw. The draw reseeds it once per draw that it does
 // not refuse; a test gives it a fixed seed and keeps the sequence.
 class RandomSource
@@ -33,3 +35,5 @@ private:
     bool m_fixed = false;
     int m_reseeds = 0;
 };
+
+} // namespace vextor

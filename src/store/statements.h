@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include "tables.h"
+
+namespace vextor {
+
 // Every SQL text the program runs, for exams 1 to 3, and the rows the bank builder writes
 // (vextor-mkdb, which shares these texts with the program). Each statement is one template in
 // which the exam's response table (exam1, exam2, exam3) and key table (exam11, exam22,
@@ -13,17 +17,6 @@
 //   wrong-answer: ID, key_correctanswer1..4 (the key), question, answer1..4, explanation,
 //                 diagram1 (of the key table), your_correctanswer1..4 (the candidate's)
 namespace store {
-
-// Table names of exam 1, 2 or 3; an empty string for any other number.
-QString responseTable(int exam);
-QString keyTable(int exam);
-// The tables every database file has besides its exams'.
-inline const QString RandomTable = QStringLiteral("tblRandom");
-inline const QString ShowAnswerTable = QStringLiteral("showans");
-inline const QString TestInformationTable = QStringLiteral("Test Information");
-// The blueprint and the objective of every question; files built before them lack them.
-inline const QString BlueprintTable = QStringLiteral("tblBlueprint");
-inline const QString ObjectiveTable = QStringLiteral("tblObjective");
 
 namespace sql {
 
@@ -49,7 +42,11 @@ QString insertQuestion(const QString &table); // :id, :question, :answer1..4, :c
 QString insertTestInformation();     // :test_name, :author_name, :copyright_date,
                                      // :test_description, :test_disclaimer, :number_of_questions
 QString insertBlueprint();           // one objective: :objective, :domain, :title, :weight
-QString insertObjective();           // the objective of one question: :exam, :id, :objective
+QString insertObjective();           // the objective of one question: :exam, :id, :objective, :difficulty
+QString insertPractice();            // one pool question: :id, :question, :answer1..6, :correctanswer1..6,
+                                     // :explanation, :diagram1
 
 } // namespace sql
 } // namespace store
+
+} // namespace vextor

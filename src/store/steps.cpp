@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace vextor {
+
 namespace store {
 
 bool writeShownQuestion(QSqlDatabase &db, const QVariant &id, QString *error)
@@ -88,3 +90,5 @@ bool writeChoice(QSqlDatabase &db, int exam, int choice, const QVariant &id, boo
 }
 
 } // namespace store
+
+} // namespace vextor

@@ -6,6 +6,8 @@
 
 #include "database.h"
 
+namespace vextor {
+
 // The database steps the windows take, one function each. A step that needs the file
 // only for itself opens it at `where`, runs, and closes it again; a failure comes back
 // as a DatabaseError naming the file, its folder and the reason, for the window to show.
@@ -31,3 +33,5 @@ DatabaseError countWrong(const Location &where, int exam, int *wrong);
 bool writeChoice(QSqlDatabase &db, int exam, int choice, const QVariant &id, bool checked, QString *reason);
 
 } // namespace store
+
+} // namespace vextor

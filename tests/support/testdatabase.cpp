@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace vextor {
+
 ProgramRun runProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -166,3 +168,5 @@ void TestDatabase::setTestInformation(const QStringList &fields)
     if (!store::insertTestInformation(m_db, row, &error))
         qFatal("fixture: %s", qPrintable(error));
 }
+
+} // namespace vextor

@@ -15,6 +15,8 @@
 
 #include "database.h"
 
+namespace vextor {
+
 // A question database in a temporary folder, built from the real schema.
 class TestDatabase
 {
@@ -69,3 +71,5 @@ struct ProgramRun
     QString errors;
 };
 ProgramRun runProgram(const QString &program, const QStringList &arguments);
+
+} // namespace vextor

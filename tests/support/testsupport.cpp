@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWidget>
 
+namespace vextor {
+
 QMessageBox::StandardButton FakeDialogs::message(const QString &text, const QString &title,
                                                  QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
 {
@@ -202,3 +204,5 @@ TestApp::~TestApp()
     // Windows and controls go with deferred deletes; let them go before the next test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+} // namespace vextor

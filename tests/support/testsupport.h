@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+namespace vextor {
+
 // Answers message boxes and the name prompt from a script and records every question.
 class FakeDialogs : public Dialogs
 {
@@ -146,3 +148,5 @@ private:
     StandardRandomSource *m_random;
     std::unique_ptr<Application> m_app;
 };
+
+} // namespace vextor

@@ -41,6 +41,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace {
 
 // Texts by which the program reports that something went wrong with the shipped files.
@@ -1246,3 +1248,5 @@ bool Walker::checkWindows(QString *failure)
     }
     return true;
 }
+
+} // namespace vextor

@@ -22,6 +22,8 @@
 class QAbstractButton;
 class QWidget;
 
+namespace vextor {
+
 class Walker
 {
 public:
@@ -137,3 +139,5 @@ private:
     };
     QList<Asked> m_asked;
 };
+
+} // namespace vextor

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+namespace vextor {
+
 namespace interchange {
 
 Source readAiken(const QByteArray &data, const QString &path)
@@ -80,3 +82,5 @@ Source readAiken(const QByteArray &data, const QString &path)
 }
 
 } // namespace interchange
+
+} // namespace vextor

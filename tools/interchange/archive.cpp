@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -135,3 +137,5 @@ bool readArchive(const QByteArray &data, Archive *archive, QString *error)
 }
 
 } // namespace interchange
+
+} // namespace vextor

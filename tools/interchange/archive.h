@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QString>
 
+namespace vextor {
+
 namespace interchange {
 
 using Archive = QMap<QString, QByteArray>;  // entry path -> content; folders are left out
@@ -21,3 +23,5 @@ bool looksLikeZip(const QByteArray &data);
 bool readArchive(const QByteArray &data, Archive *archive, QString *error);
 
 } // namespace interchange
+
+} // namespace vextor

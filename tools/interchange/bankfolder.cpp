@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -347,3 +349,5 @@ bool writeBankFolder(const QString &folder, const QString &bankName, const QByte
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -7,6 +7,8 @@
 
 #include <QMap>
 
+namespace vextor {
+
 namespace interchange {
 
 struct Assembly
@@ -51,3 +53,5 @@ bool writeBankFolder(const QString &folder, const QString &bankName, const QByte
                      const QMap<QString, QByteArray> &exhibits, QString *error);
 
 } // namespace interchange
+
+} // namespace vextor

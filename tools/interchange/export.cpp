@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+namespace vextor {
+
 using namespace interchange;
 
 namespace {
@@ -26,6 +28,10 @@ int fail(const QString &message)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

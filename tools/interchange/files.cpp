@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QRegularExpression>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -127,3 +129,5 @@ FileLookup folderLookup(const QString &folder)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -384,3 +386,5 @@ QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &ex
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -91,3 +93,5 @@ char16_t namedEntity(QStringView name)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -425,3 +427,5 @@ bool decodeText(const QByteArray &data, QString *text, int *badLine)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vextor {
+
 namespace interchange {
 
 // A picture an HTML fragment shows: its <img> element's src and alt, entities decoded.
@@ -49,3 +51,5 @@ bool decodeText(const QByteArray &data, QString *text, int *badLine);
 char16_t namedEntity(QStringView name);
 
 } // namespace interchange
+
+} // namespace vextor

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace vextor {
+
 using namespace interchange;
 
 namespace {
@@ -26,6 +28,10 @@ int fail(const QString &message)
 }
 
 } // namespace
+
+} // namespace vextor
+
+using namespace vextor;
 
 int main(int argc, char *argv[])
 {

@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+namespace vextor {
+
 namespace interchange {
 
 constexpr qint64 MaxInputBytes = 32 * 1024 * 1024;     // one input file, or one file it refers to
@@ -113,3 +115,5 @@ FileLookup folderLookup(const QString &folder);
 bool readInputFile(const QString &path, QByteArray *data, QString *reason);
 
 } // namespace interchange
+
+} // namespace vextor

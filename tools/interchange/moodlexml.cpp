@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -273,3 +275,5 @@ QByteArray writeMoodleXml(const bank::Bank &bank, const QMap<QString, QByteArray
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -269,3 +271,5 @@ Source readQti(const QByteArray &data, const QString &path, const FileLookup &fi
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+namespace vextor {
+
 namespace interchange {
 
 std::optional<Format> formatNamed(const QString &name)
@@ -248,3 +250,5 @@ QString shortDecimal(double value)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace vextor {
+
 namespace interchange {
 
 // How a format marks up a text field.
@@ -96,3 +98,5 @@ QString categoryName(const QString &path);
 QString shortDecimal(double value);
 
 } // namespace interchange
+
+} // namespace vextor

@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+namespace vextor {
+
 namespace interchange {
 
 namespace {
@@ -151,3 +153,5 @@ const XmlNode *rootElement(const XmlNode &document)
 }
 
 } // namespace interchange
+
+} // namespace vextor

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace vextor {
+
 namespace interchange {
 
 struct XmlNode
@@ -47,3 +49,5 @@ bool parseXml(const QByteArray &data, XmlNode *document, int *errorLine, QString
 const XmlNode *rootElement(const XmlNode &document);
 
 } // namespace interchange
+
+} // namespace vextor

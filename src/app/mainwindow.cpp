@@ -12,7 +12,9 @@
 #include <QStyle>
 
 #include "names.h"
-#include "progress.h"
+#include "sessions.h"
+
+namespace vextor {
 
 Form1::Form1(Application &app)
     : Window(app, names::Form1)
@@ -189,3 +191,5 @@ void Form1::closeBox()
 {
     mnuFileSubExit_Click();
 }
+
+} // namespace vextor

@@ -5,6 +5,8 @@
 class QAction;
 class QMainWindow;
 
+namespace vextor {
+
 // The main window: maximized, a menu bar with the Exam, Review and Help menus, and
 // nothing else. Its menu items start everything the program does. A Progress menu
 // between Review and Help opens the history of finished exams.
@@ -38,3 +40,5 @@ private:
     bool continueInterrupted(int examCode);
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
 };
+
+} // namespace vextor

@@ -1,6 +1,7 @@
 #include "userfolder.h"
 
-#include "progress.h"
+#include "attempts.h"
+#include "sessions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <system_error>
 
 #include <unistd.h>
+
+namespace vextor {
 
 namespace {
 
@@ -380,3 +383,5 @@ bool UserFolder::writeRecord(const QByteArray &sum)
     return fail(QStringLiteral("The record of the shipped question bank cannot be written in the folder %1: %2.")
                     .arg(m_folder, record.errorString()));
 }
+
+} // namespace vextor

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+namespace vextor {
+
 class UserFolder
 {
 public:
@@ -71,3 +73,5 @@ private:
     QString m_error;
     QStringList m_notices;
 };
+
+} // namespace vextor
