@@ -1,7 +1,7 @@
 // What assistive technology reads of the windows and does with them, and the keys that
 // only add. Qt's accessibility is switched on as a screen reader switches it on, and every
 // event it raises is recorded: the same events its AT-SPI bridge passes on to a screen
-// reader (tools/atspi-check.py shows which of them arrive).
+// reader (tests/atspi-check.py shows which of them arrive).
 
 #include "examdriver.h"
 #include "access.h"
