@@ -66,12 +66,14 @@ CREATE TABLE showans (num INTEGER PRIMARY KEY, id INTEGER);
 CREATE TABLE "Test Information" (test_name TEXT, author_name TEXT, copyright_date TEXT,
   test_description TEXT, test_disclaimer TEXT, number_of_questions TEXT);
 -- Beyond the program's own tables, created only where missing: the blueprint the exams
--- follow (each objective with its domain and the domain's weight in per cent), the
--- objective and difficulty (easy, medium or hard; NULL where not known) of every question
--- of every exam and of the practice pool (exam 4), and the practice pool: questions of two
--- to six answers that no exam asks, the answers beyond a question's own NULL and their key 0.
+-- follow (each objective with its domain, the domain's weight in per cent and the domain's
+-- title), the objective and difficulty (easy, medium or hard; NULL where not known) of every
+-- question of every exam and of the practice pool (exam 4), and the practice pool: questions
+-- of two to six answers that no exam asks, the answers beyond a question's own NULL and
+-- their key 0. Files built before domains had titles lack domain_title; the program reads
+-- them without it.
 CREATE TABLE IF NOT EXISTS tblBlueprint (objective TEXT PRIMARY KEY, domain INTEGER NOT NULL,
-  title TEXT NOT NULL, weight REAL NOT NULL);
+  title TEXT NOT NULL, weight REAL NOT NULL, domain_title TEXT);
 CREATE TABLE IF NOT EXISTS tblObjective (exam INTEGER NOT NULL, ID INTEGER NOT NULL,
   objective TEXT NOT NULL, difficulty TEXT, PRIMARY KEY (exam, ID));
 CREATE TABLE IF NOT EXISTS practice (

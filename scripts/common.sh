@@ -95,7 +95,13 @@ vextor_pdf_printer() {
     fi
     # The machine's default printer, unless it has one already; the printing test makes
     # the queue its own default either way.
-    lpstat -d 2>/dev/null | grep -q "system default destination" || vextor_as_root lpadmin -d "$VEXTOR_PDF_QUEUE"
+    vextor_has_default_printer || vextor_as_root lpadmin -d "$VEXTOR_PDF_QUEUE"
+}
+
+# Whether the print server names a default printer. Without one, lpstat -d says "no system
+# default destination", which a search for the words alone would take for one.
+vextor_has_default_printer() {
+    LC_ALL=C lpstat -d 2>/dev/null | grep -q "^system default destination: "
 }
 
 # vextor_fuzz_build: configures build-fuzz/ with clang (the interchange library and the

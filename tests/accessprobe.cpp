@@ -5,10 +5,15 @@
 // listener's own comment tells the protocol), and it sends the next only once it has heard
 // what the last one raised. Prints "ready", "pinged", "stepped", "box", each announcement
 // as "announced: TEXT", and "done" after the last step.
+//
+// With --history it opens the history window on two attempts instead, for a listener that
+// presses Tab through it and Space on Close; prints "history closed" once it has gone.
 
 #include "examdriver.h"
 #include "access.h"
 #include "examwindow.h"
+#include "mainwindow.h"
+#include "names.h"
 #include "seams.h"
 
 #include <QAccessible>
@@ -30,11 +35,38 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+// The history window in front, with its focus on the attempts; the keys come from the
+// listener, through the display.
+int historyByKeys()
+{
+    ExamRun run(false);
+    for (int exam : {1, 2}) {
+        run.startExam(exam);
+        run.click(names::Form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdExit);
+    }
+    run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    Window *history = run.windows().instance(names::frmHistory);
+    if (!history || !history->form()) {
+        say(QStringLiteral("no history window"));
+        return 1;
+    }
+    QObject::connect(history->form(), &QObject::destroyed, [] {
+        say(QStringLiteral("history closed"));
+        QCoreApplication::exit(0);
+    });
+    history->form()->activateWindow();
+    say(QStringLiteral("history shown"));
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--history") == 0)
+        return historyByKeys();
     ExamRun run(true);
     Form211 *exam = run.startExam(1);
     if (!exam || !exam->isLoaded()) {

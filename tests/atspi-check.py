@@ -6,7 +6,9 @@
   an object in the notification role, under the announced text;
 - the clock ("Time left") raises no event at all over the whole countdown, nor does any
   label while the countdown runs;
-- a message box arrives as a window of the alert role that holds its text.
+- a message box arrives as a window of the alert role that holds its text;
+- Tab, pressed through the display, moves through the history window in reading order
+  with one stop for each table, and Space on Close closes it (the probe's --history).
 
 The probe takes a step only when told to on its standard input, and is told only once
 everything its last step raised has been heard, so a slow machine makes the check slower,
@@ -28,6 +30,8 @@ Exit status: 0 passed, 1 failed, 77 the AT-SPI stack could not be started here.
 import os
 import subprocess
 import sys
+import tempfile
+import time
 
 try:
     import gi
@@ -45,6 +49,11 @@ OVERALL_SECONDS = 150
 # How long a ping may go unheard before the next is sent, while the program's bridge is
 # still finding the listeners; later pings are never repeated.
 REPING_MS = 250
+# What a screen reader says as Tab moves through the history window, from the attempts on.
+HISTORY_TAB_ORDER = ['Attempts', 'Selected attempt', 'Results by domain', 'Results by objective', 'Print',
+                     'Save as PDF...', 'Export...', 'Clear History...', 'Close']
+KEY_TAB = 0xff09
+KEY_SPACE = 0x20
 
 
 def describe(accessible):
@@ -79,7 +88,10 @@ def main():
     launcher = subprocess.Popen([BUS_LAUNCHER, '--launch-immediately'],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        return Check(probe).run()
+        status = Check(probe).run()
+        if status == 77:
+            return status
+        return max(status, tab_through_history(probe))
     finally:
         launcher.terminate()
         launcher.wait()
@@ -257,6 +269,78 @@ class Check:
             print('FAIL: ' + failure)
         print('AT-SPI check %s' % ('failed' if failures else 'passed'))
         return 1 if failures else 0
+
+
+def focus_name(accessible):
+    """The name of what has the focus; a table's cell speaks for its table."""
+    try:
+        if accessible.get_role_name() == 'table cell':
+            accessible = accessible.get_parent()
+        return accessible.get_name()
+    except GLib.Error:
+        return ''
+
+
+def tab_through_history(probe):
+    """Presses Tab through the history window until Close has the focus, each press once the
+    focus from the one before has arrived, then Space on Close. Returns 0 passed, 1 failed."""
+    reached = []
+
+    def on_focus(event):
+        if event.detail1 == 1:
+            name = focus_name(event.source)
+            if name and (not reached or reached[-1] != name):
+                reached.append(name)
+
+    listener = Atspi.EventListener.new(on_focus)
+    if not listener.register('object:state-changed:focused'):
+        print('skip: the AT-SPI registry does not answer')
+        return 77
+
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb')
+    output = tempfile.TemporaryFile(mode='w+')
+    program = subprocess.Popen([probe, '--history'], stdout=output, stderr=subprocess.DEVNULL, env=env,
+                               text=True)
+    context = GLib.MainContext.default()
+
+    def wait_for(condition, seconds):
+        """Runs the bus until `condition` holds or the program ends; `seconds` at most."""
+        deadline = time.monotonic() + seconds
+        while not condition() and program.poll() is None and time.monotonic() < deadline:
+            context.iteration(False) or time.sleep(0.01)
+        return condition()
+
+    failures = []
+    if not wait_for(lambda: HISTORY_TAB_ORDER[0] in reached, 60):
+        failures.append('the history window never had the focus on its attempts: %r' % reached)
+    else:
+        del reached[:reached.index(HISTORY_TAB_ORDER[0])]
+        while reached[-1] != HISTORY_TAB_ORDER[-1] and len(reached) <= len(HISTORY_TAB_ORDER) + 2:
+            before = len(reached)
+            Atspi.generate_keyboard_event(KEY_TAB, None, Atspi.KeySynthType.SYM)
+            if not wait_for(lambda: len(reached) > before, 10):
+                failures.append('Tab moved the focus nowhere after %r' % reached[-1])
+                break
+        if reached != HISTORY_TAB_ORDER:
+            failures.append('Tab went through the history as %r, not %r' % (reached, HISTORY_TAB_ORDER))
+        else:
+            Atspi.generate_keyboard_event(KEY_SPACE, None, Atspi.KeySynthType.SYM)
+    if not failures:
+        wait_for(lambda: False, 30)
+    if program.poll() is None:
+        program.kill()
+        program.wait()
+    listener.deregister('object:state-changed:focused')
+    output.seek(0)
+    lines = output.read().splitlines()
+    if not failures and 'history closed' not in lines:
+        failures.append('Space on Close did not close the history: exit %s, output %r' % (program.returncode, lines))
+
+    print('history, Tab by Tab:      %s' % reached)
+    for failure in failures:
+        print('FAIL: ' + failure)
+    print('History Tab check %s' % ('failed' if failures else 'passed'))
+    return 1 if failures else 0
 
 
 if __name__ == '__main__':

@@ -9,6 +9,7 @@
 #include "examwindow.h"
 #include "historywindow.h"
 #include "seams.h"
+#include "attempts.h"
 #include "names.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -199,6 +202,60 @@ void addWays()
     }
 }
 
+// The window in front, which takes the keys.
+QWidget *front()
+{
+    return QApplication::activeWindow();
+}
+
+void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : front();
+    QVERIFY(target);
+    QTest::keyClick(target, key, modifiers);
+}
+
+// Tab until `name` has the focus, within one round of the window's controls.
+bool tabTo(const QString &name)
+{
+    for (int i = 0; i < 60; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name)
+            return true;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : front(), Qt::Key_Tab);
+    }
+    return false;
+}
+
+// Alt+letter, an access key: a button takes it as an animated click.
+void accessKey(Qt::Key letter)
+{
+    key(letter, Qt::AltModifier);
+}
+
+// Two attempts, of exams 1 and 2, and the history window open on them, in front.
+HistoryWindow *openHistory(ExamRun &run)
+{
+    for (int exam : {1, 2}) {
+        run.startExam(exam);
+        run.click(names::Form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdExit);
+    }
+    run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    auto *window = run.t()->windows().find<HistoryWindow>(names::frmHistory);
+    return window && window->form() && activate(window->form()) ? window : nullptr;
+}
+
+// The controls Tab stops on, in order, from the window's first.
+QList<QWidget *> tabStops(QWidget *form)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain()) {
+        if (w->isVisibleTo(form) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            stops << w;
+    }
+    return stops;
+}
+
 } // namespace
 
 class TestAccess : public QObject
@@ -221,6 +278,11 @@ private Q_SLOTS:
     void everyFocusableControlHasAName();
     void tabFollowsTheReadingOrder_data();
     void tabFollowsTheReadingOrder();
+    void everyTabStopShowsTheFocus_data();
+    void everyTabStopShowsTheFocus();
+    void historyByKeysAlone();
+    void informationWindowTellsItsKeys_data();
+    void informationWindowTellsItsKeys();
     void answerNamesFollowTheQuestion_data();
     void answerNamesFollowTheQuestion();
     void countdownSpeaksOnlyAtItsThresholds_data();
@@ -312,7 +374,7 @@ void TestAccess::historyScopeFollowsEveryWay()
     QVERIFY(attempt.contains(QStringLiteral("Ann Lee")));
 
     tickBy(Way(way), run.control<QRadioButton>(names::frmHistory, "optExam"), 0, window->form());
-    QCOMPARE(window->scope(), QStringLiteral("the one attempt of Exam #1"));
+    QCOMPARE(window->scope(), QStringLiteral("The one attempt of Exam #1"));
     QVERIFY(run.text(names::frmHistory, "lblScope").startsWith(window->scope()));
 
     tickBy(Way(way), run.control<QRadioButton>(names::frmHistory, "optAttempt"), 0, window->form());
@@ -509,6 +571,170 @@ void TestAccess::tabFollowsTheReadingOrder()
             chain << w->objectName();
     }
     QCOMPARE(chain, order);
+}
+
+void TestAccess::everyTabStopShowsTheFocus_data()
+{
+    QTest::addColumn<QString>("window");
+    QStringList windows = windowsOf(false) << names::frmHistory;
+    windows.removeOne(names::Form1);  // menus only
+    for (const QString &window : std::as_const(windows))
+        QTest::addRow("%s", qPrintable(window)) << window;
+}
+
+// Each control Tab stops on looks different with the focus than without it; a text box only
+// at its frame, its look otherwise unchanged.
+void TestAccess::everyTabStopShowsTheFocus()
+{
+    QFETCH(QString, window);
+    ExamRun run(false);
+    run.giveEveryQuestionAnExhibit();
+    if (window == names::frmHistory)
+        QVERIFY(openHistory(run));
+    else
+        QVERIFY(open(run, window));
+    QWidget *form = run.windows().instance(window)->form();
+    QVERIFY(activate(form));
+    const QList<QWidget *> stops = tabStops(form);
+    QVERIFY(!stops.isEmpty());
+    for (QWidget *stop : stops) {
+        const QString name = stop->objectName();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QVERIFY2(!stop->hasFocus(), qPrintable(name));
+        // Taken from the window, with whatever lies over the control.
+        const QImage without = form->grab(QRect(stop->mapTo(form, QPoint()), stop->size())).toImage();
+        stop->setFocus(Qt::TabFocusReason);
+        QVERIFY2(stop->hasFocus(), qPrintable(name));
+        const QImage with = form->grab(QRect(stop->mapTo(form, QPoint()), stop->size())).toImage();
+        QVERIFY2(with != without, qPrintable(name + QStringLiteral(" shows no focus")));
+
+        // A text box without a cursor changes only at its frame: the text and the box's
+        // inside stay as they were.
+        auto *text = qobject_cast<QPlainTextEdit *>(stop);
+        if (!text || !text->isReadOnly() || (text->textInteractionFlags() & Qt::TextSelectableByKeyboard))
+            continue;
+        const QRect inside = with.rect().adjusted(2, 2, -2, -2);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                QVERIFY2(with.pixel(x, y) == without.pixel(x, y),
+                         qPrintable(QStringLiteral("%1 changes at %2, %3").arg(name).arg(x).arg(y)));
+        }
+    }
+}
+
+// By keys alone: one Tab stop for each table, the arrows inside it, every control reached in
+// reading order, and each button pressed.
+void TestAccess::historyByKeysAlone()
+{
+    ExamRun run(false);
+    HistoryWindow *window = openHistory(run);
+    QVERIFY(window);
+    QWidget *form = window->form();
+    auto *attempts = run.control<QTableView>(names::frmHistory, "tblAttempts");
+    QCOMPARE(QApplication::focusWidget(), attempts);
+    const QString newest = window->scope();
+
+    // The arrows move inside the table, and the results follow.
+    key(Qt::Key_Down);
+    QCOMPARE(attempts->currentIndex().row(), 1);
+    QVERIFY(window->scope() != newest);
+    key(Qt::Key_Up);
+    QCOMPARE(window->scope(), newest);
+
+    // The selected row is drawn pale once the focus has left the table.
+    const QRect cell = attempts->visualRect(attempts->model()->index(0, 1));
+    auto shade = [&] { return QColor(attempts->viewport()->grab(cell).toImage().pixel(cell.width() - 2, 2)); };
+    const QColor focused = shade();
+
+    QStringList reached;
+    for (int i = 0; i < 12 && (reached.isEmpty() || reached.last() != attempts->objectName()); ++i) {
+        key(Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+        if (i == 0)
+            QVERIFY2(qGray(shade().rgb()) > qGray(focused.rgb()) + 40, qPrintable(shade().name()));
+    }
+    QCOMPARE(reached, QString::fromLatin1("optAttempt tblDomains tblObjectives cmdPrint cmdSavePdf cmdExport cmdClear "
+                                          "cmdClose "
+                                          "tblAttempts")
+                          .split(QLatin1Char(' ')));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdClose"));
+
+    // Each button by its key: Print, Save as PDF, Export, Clear History with Enter on its
+    // question.
+    QVERIFY(tabTo(controls::cmdPrint));
+    key(Qt::Key_Space);
+    QCOMPARE(run.t().printer().reports.size(), 1);
+    QTemporaryDir out;
+    run.t().dialogs().saveAnswers = {out.filePath(QStringLiteral("history.pdf")), out.filePath(QStringLiteral("history.csv"))};
+    QVERIFY(tabTo(QStringLiteral("cmdSavePdf")));
+    key(Qt::Key_Space);
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("history.pdf"))));
+    QVERIFY(tabTo(controls::cmdExport));
+    key(Qt::Key_Space);
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("history.csv"))));
+    QVERIFY(run.t().dialogs().messages.last().text.startsWith(QStringLiteral("The 2 attempts were written to")));
+    QVERIFY(tabTo(QStringLiteral("cmdClear")));
+    run.t().dialogs().passOn = std::make_unique<QtDialogs>();
+    bool asked = false;
+    // Enter in the question as soon as it is on screen.
+    QTimer enter;
+    enter.setInterval(0);
+    connect(&enter, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        enter.stop();
+        asked = true;
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    enter.start();
+    key(Qt::Key_Space);
+    enter.stop();
+    QVERIFY(asked);
+    QVERIFY(activate(form));
+    QCOMPARE(window->history().attempts.size(), 2);
+    QCOMPARE(run.db.count(store::AttemptTable), 2);
+    run.t().dialogs().passOn.reset();
+    QVERIFY(tabTo(QStringLiteral("cmdClose")));
+    key(Qt::Key_Space);
+    QVERIFY(!run.loaded(names::frmHistory));
+    QVERIFY(!form->isVisible() || !window->isLoaded());
+}
+
+void TestAccess::informationWindowTellsItsKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("front");  // the window of the sequence on screen afterwards
+    QTest::newRow("Alt+N goes on") << int(Qt::Key_N) << int(Qt::AltModifier) << names::Dialog;
+    QTest::newRow("Space on Next closes") << int(Qt::Key_Space) << int(Qt::NoModifier) << names::Form1;
+    QTest::newRow("Enter on Next closes") << int(Qt::Key_Return) << int(Qt::NoModifier) << names::Form1;
+    QTest::newRow("Tab moves on") << int(Qt::Key_Tab) << int(Qt::NoModifier) << names::frmSplash;
+}
+
+// The information window closes on any key that types, Space and Enter on its Next button
+// too; what a screen reader says of it tells the one key that goes on.
+void TestAccess::informationWindowTellsItsKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, front);
+    ExamRun run(false);
+    QVERIFY(open(run, names::frmSplash));
+    QWidget *form = run.windows().instance(names::frmSplash)->form();
+    QVERIFY(activate(form));
+    QVERIFY(accessible(form)->text(QAccessible::Description).startsWith(QStringLiteral("Alt+N goes on")));
+    QVERIFY(accessible(form)->text(QAccessible::Description).contains(QStringLiteral("any other key closes")));
+    QWidget *next = run.control(names::frmSplash, controls::Command1);
+    QVERIFY(accessible(next)->text(QAccessible::Description).startsWith(QStringLiteral("Press Alt+N")));
+
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(run.visible(front));
+    QCOMPARE(run.visible(names::frmSplash), front == names::frmSplash);
+    QCOMPARE(run.visible(names::Dialog), front == names::Dialog);
 }
 
 void TestAccess::answerNamesFollowTheQuestion_data()
@@ -809,39 +1035,6 @@ void TestAccess::wholeRunByKeys_data()
     QTest::newRow("demo") << true;
 }
 
-namespace {
-
-// The window in front, which takes the keys.
-QWidget *front()
-{
-    return QApplication::activeWindow();
-}
-
-void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : front();
-    QVERIFY(target);
-    QTest::keyClick(target, key, modifiers);
-}
-
-// Tab until `name` has the focus, within one round of the window's controls.
-bool tabTo(const QString &name)
-{
-    for (int i = 0; i < 60; ++i) {
-        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name)
-            return true;
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : front(), Qt::Key_Tab);
-    }
-    return false;
-}
-
-// Alt+letter, an access key: a button takes it as an animated click.
-void accessKey(Qt::Key letter)
-{
-    key(letter, Qt::AltModifier);
-}
-
-} // namespace
 
 void TestAccess::wholeRunByKeys()
 {

@@ -4,6 +4,7 @@
 #include "score.h"
 #include "state.h"
 
+#include <QHash>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void exhibitFileIsBesideTheDatabase();
     void resultsByObjective_data();
     void resultsByObjective();
+    void shareText_data();
+    void shareText();
 };
 
 void TestCore::formatClock_data()
@@ -185,9 +188,10 @@ void TestCore::resultsByObjective()
     QFETCH(QStringList, domains);
     QFETCH(QStringList, objectives);
     QFETCH(QString, total);
-    const QList<BlueprintEntry> blueprint{{QStringLiteral("1.1"), 1, QStringLiteral("Models")},
-                                          {QStringLiteral("1.9"), 6, QStringLiteral("Moved")},
-                                          {QStringLiteral("2.1"), 2, QStringLiteral("Switching")}};
+    // Domain 2 has no title of its own, as in a file built before domains had them.
+    const QList<BlueprintEntry> blueprint{{QStringLiteral("1.1"), 1, QStringLiteral("Models"), QStringLiteral("Concepts")},
+                                          {QStringLiteral("1.9"), 6, QStringLiteral("Moved"), QStringLiteral("Sixth")},
+                                          {QStringLiteral("2.1"), 2, QStringLiteral("Switching"), QString()}};
     const ResultsByObjective results = ::resultsByObjective(counts, blueprint);
     auto shown = [](const QList<Result> &list) {
         QStringList lines;
@@ -202,11 +206,38 @@ void TestCore::resultsByObjective()
         if (r.key == QLatin1String("1.1"))
             QCOMPARE(r.title, QStringLiteral("Models"));
     }
-    // Shares show rounded down, so that a weak one never reads 70 %.
-    QCOMPARE(shareText(69, 100), QStringLiteral("69 %"));
-    QCOMPARE(shareText(139, 200), QStringLiteral("69 %"));
-    QCOMPARE(shareText(2, 3), QStringLiteral("66 %"));
-    QCOMPARE(shareText(0, 0), QStringLiteral("0 %"));
+    const QHash<QString, QString> domainTitles = {{QStringLiteral("1"), QStringLiteral("Concepts")},
+                                                  {QStringLiteral("6"), QStringLiteral("Sixth")}};
+    for (const Result &r : results.domains)
+        QCOMPARE(r.title, domainTitles.value(r.key));
+}
+
+void TestCore::shareText_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("weak");
+    QTest::newRow("2 of 3 rounds up") << 2 << 3 << QStringLiteral("67 %") << true;
+    QTest::newRow("1 of 3 rounds down") << 1 << 3 << QStringLiteral("33 %") << true;
+    QTest::newRow("a half rounds up") << 1 << 8 << QStringLiteral("13 %") << true;
+    QTest::newRow("just below 70 % reads 70 % and is weak") << 139 << 200 << QStringLiteral("70 %") << true;
+    QTest::newRow("70 % exactly is not weak") << 7 << 10 << QStringLiteral("70 %") << false;
+    QTest::newRow("all right") << 9 << 9 << QStringLiteral("100 %") << false;
+    QTest::newRow("nothing asked") << 0 << 0 << QStringLiteral("0 %") << false;
+}
+
+void TestCore::shareText()
+{
+    QFETCH(int, right);
+    QFETCH(int, asked);
+    QFETCH(QString, shown);
+    QFETCH(bool, weak);
+    QCOMPARE(::shareText(right, asked), shown);
+    Result result;
+    result.asked = asked;
+    result.right = right;
+    QCOMPARE(result.weak(), weak);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -504,11 +504,15 @@ void TestData::goodBuildFillsTables()
                            QStringLiteral("A fixture."), QStringLiteral("Not for practice."), QStringLiteral("2")}));
     QCOMPARE(information.at(1).at(0).toString(), QStringLiteral("Fixture exam B"));
 
-    // Every objective of the blueprint with its domain's weight; every question's objective.
-    QCOMPARE(db.rows(QStringLiteral("SELECT objective, domain, title, weight FROM tblBlueprint ORDER BY objective")),
-             (QList<QVariantList>{{QStringLiteral("1.1"), 1, QStringLiteral("First objective"), 60.0},
-                                  {QStringLiteral("1.2"), 1, QStringLiteral("Second objective"), 60.0},
-                                  {QStringLiteral("2.1"), 2, QStringLiteral("Third objective"), 40.0}}));
+    // Every objective of the blueprint with its domain's weight and title; every question's
+    // objective.
+    const QString one = QStringLiteral("Fixture domain one");
+    QCOMPARE(db.rows(QStringLiteral("SELECT objective, domain, title, weight, domain_title FROM tblBlueprint"
+                                    " ORDER BY objective")),
+             (QList<QVariantList>{{QStringLiteral("1.1"), 1, QStringLiteral("First objective"), 60.0, one},
+                                  {QStringLiteral("1.2"), 1, QStringLiteral("Second objective"), 60.0, one},
+                                  {QStringLiteral("2.1"), 2, QStringLiteral("Third objective"), 40.0,
+                                   QStringLiteral("Fixture domain two")}}));
     // A difficulty where the question gives one, else NULL.
     const QVariant unknown(QMetaType::fromType<QString>());
     QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective, difficulty FROM tblObjective ORDER BY exam, ID")),

@@ -287,6 +287,8 @@ private Q_SLOTS:
     void exhibitFaults();
     void noPrinter_data();
     void noPrinter();
+    void noDefaultPrinter_data();
+    void noDefaultPrinter();
     void killedMidExam_data();
     void killedMidExam();
 };
@@ -696,6 +698,49 @@ void TestFaults::noPrinter()
     run.click(window, button.toLatin1().constData());
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(run.t().printer().printed.size(), 1);
+}
+
+void TestFaults::noDefaultPrinter_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("none installed") << QStringList() << QStringLiteral("No printer is installed.");
+    QTest::newRow("one installed, not the default")
+        << QStringList{QStringLiteral("VextorPDF")}
+        << QStringLiteral("No default printer is set. Printers installed: VextorPDF. Set one as the default to print.");
+    QTest::newRow("two installed, neither the default")
+        << QStringList{QStringLiteral("VextorPDF"), QStringLiteral("Office laser")}
+        << QStringLiteral("No default printer is set. Printers installed: VextorPDF, Office laser. Set one as the "
+                          "default to print.");
+}
+
+// Printers there, none of them the default: the message names them, and nothing is sent to
+// any of them.
+void TestFaults::noDefaultPrinter()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, reason);
+    auto lookup = [installed] { return InstalledPrinters{installed, QString()}; };
+
+    ExamRun run(false);
+    QVERIFY(run.startExam(1));
+    run.click(names::Form211, controls::cmdEndExam);
+    run.t().printer().passOn = std::make_unique<DefaultPrinter>(lookup);
+    run.click(names::Form3, controls::cmdPrint);
+    QCOMPARE(run.t().dialogs().texts(), QStringList{QStringLiteral("The window could not be printed.\n\n") + reason});
+    QVERIFY(run.t().printer().printed.isEmpty());
+
+    DefaultPrinter printer(lookup);
+    QString error;
+    int drawn = 0;
+    QVERIFY(!printer.printReport(QStringLiteral("History"),
+                                 [&drawn](QPainter &, const QRectF &, int) {
+                                     ++drawn;
+                                     return false;
+                                 },
+                                 &error));
+    QCOMPARE(error, reason);
+    QCOMPARE(drawn, 0);
 }
 
 void TestFaults::killedMidExam_data()

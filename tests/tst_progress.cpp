@@ -5,9 +5,11 @@
 #include "examdriver.h"
 #include "historyreport.h"
 #include "historywindow.h"
+#include "scorechart.h"
 #include "scoresheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
@@ -118,6 +120,10 @@ private Q_SLOTS:
     void attemptRecordedAtTheScoreSheet_data();
     void attemptRecordedAtTheScoreSheet();
     void historyWindow();
+    void historyFiguresInView_data();
+    void historyFiguresInView();
+    void chartPiecesKeepApart_data();
+    void chartPiecesKeepApart();
     void printedPageFollowsThePrinterResolution();
     void interruptedExamContinues_data();
     void interruptedExamContinues();
@@ -205,8 +211,9 @@ void TestProgress::attemptRecordedAtTheScoreSheet()
 void TestProgress::historyWindow()
 {
     ExamRun run(false);
-    run.db.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight) VALUES"
-                               " ('1.1', 1, 'Models and <i>layers</i>', 25), ('2.1', 2, 'Switching', 20)"));
+    // Domain 2 without a title, as in a file built before domains had them.
+    run.db.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight, domain_title) VALUES"
+                               " ('1.1', 1, 'Models and <i>layers</i>', 25, 'Concepts'), ('2.1', 2, 'Switching', 20, NULL)"));
     // Exam 1: questions 1 to 10 on objective 1.1, the rest on 2.1.
     run.db.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) SELECT 1, ID,"
                                " CASE WHEN ID <= 10 THEN '1.1' ELSE '2.1' END FROM exam1"));
@@ -238,6 +245,8 @@ void TestProgress::historyWindow()
     QAbstractItemModel *model = list->model();
     QCOMPARE(model->rowCount(), 2);
     auto cell = [model](int row, int column) { return model->index(row, column).data().toString(); };
+    // Four-digit years and seconds, so that two attempts of one minute read apart.
+    QCOMPARE(cell(0, 0), QStringLiteral("2026-03-05 18:40:00"));
     QCOMPARE(cell(0, 1), markup);
     QCOMPARE(cell(0, 2), QStringLiteral("Exam #2"));
     QCOMPARE(cell(0, 3), QStringLiteral("144/1000"));
@@ -267,21 +276,30 @@ void TestProgress::historyWindow()
     auto *objectives = run.control<QTableWidget>(names::frmHistory, "tblObjectives");
     QCOMPARE(objectives->rowCount(), 2);
     QCOMPARE(objectives->item(0, 0)->text(), QStringLiteral("2.1"));
-    QCOMPARE(objectives->item(0, 4)->text(), QStringLiteral("84 %"));
+    QCOMPARE(objectives->item(0, 4)->text(), QStringLiteral("85 %"));
     QCOMPARE(objectives->item(0, 5)->text(), QString());
     QCOMPARE(objectives->item(1, 1)->text(), QStringLiteral("Models and <i>layers</i>"));
+    // Domains by their titles, as the objectives are.
+    auto *domains = run.control<QTableWidget>(names::frmHistory, "tblDomains");
+    QCOMPARE(domains->rowCount(), 2);
+    QCOMPARE(domains->item(0, 0)->text(), QStringLiteral("2"));
+    QCOMPARE(domains->item(0, 1)->text(), QString());
+    QCOMPARE(domains->item(1, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(domains->item(1, 1)->text(), QStringLiteral("Concepts"));
+    QCOMPARE(domains->horizontalHeaderItem(1)->text(), QStringLiteral("Title"));
 
-    // Every attempt of exam 1 after a second, weaker one.
+    // Every attempt of exam 1 after a second, weaker one, whose time ran out.
     run.click(names::frmHistory, "cmdClose");
     QVERIFY(!run.loaded(names::frmHistory));
     run.t().now = QDateTime(QDate(2026, 3, 9), QTime(7, 5));
-    run.startExam(1, QStringLiteral("Ann Lee"));
-    run.click(form211, controls::cmdEndExam);
+    tick(run.startExam(1, QStringLiteral("Ann Lee")), run.profile.examMinutes * 60);
     run.click(names::Form3, controls::CmdExit);
     form1->item(QStringLiteral("mnuProgressHistory"))->trigger();
     window = run.windows().find<HistoryWindow>(names::frmHistory);
     list = run.control<QTableView>(names::frmHistory, "tblAttempts");
     QCOMPARE(list->model()->rowCount(), 3);
+    // The score sheet does not say the time ran out; the history does.
+    QVERIFY2(window->scope().endsWith(QStringLiteral(", the time ran out")), qPrintable(window->scope()));
     window->selectAttempt(2);
     run.click(names::frmHistory, "optExam");
     QCOMPARE(window->results().asked, 138);
@@ -291,7 +309,7 @@ void TestProgress::historyWindow()
     objectives = run.control<QTableWidget>(names::frmHistory, "tblObjectives");
     QCOMPARE(objectives->item(0, 5)->text(), QStringLiteral("below 70 %"));
     QCOMPARE(objectives->item(1, 5)->text(), QStringLiteral("below 70 %"));
-    QVERIFY(window->scope().contains(QStringLiteral("all 2 attempts of Exam #1")));
+    QCOMPARE(window->scope(), QStringLiteral("All 2 attempts of Exam #1"));
 
     // A newer bank with another key rescores nothing.
     run.db.exec(QStringLiteral("UPDATE exam11 SET correctanswer1 = 0, correctanswer2 = 1"));
@@ -331,7 +349,8 @@ void TestProgress::historyWindow()
         QVERIFY(text.waitForFinished(30000));
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         for (const QString &expected : {markup, QStringLiteral("Ann Lee"), QStringLiteral("Pass mark 690"),
-                                        QStringLiteral("below 70 %"), QStringLiteral("Models and <i>layers</i>")})
+                                        QStringLiteral("below 70 %"), QStringLiteral("Models and <i>layers</i>"),
+                                        QStringLiteral("Saved 2026-03-09 07:05:00. 3 attempts, newest first.")})
             QVERIFY2(words.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + words));
     }
     // A folder that cannot be written says so.
@@ -349,12 +368,147 @@ void TestProgress::historyWindow()
     run.t().dialogs().answers = {QMessageBox::Yes};
     run.click(names::frmHistory, "cmdClear");
     QCOMPARE(run.t().dialogs().messages.size(), 2);
+    QCOMPARE(run.t().dialogs().messages.first().text,
+             QStringLiteral("Clear the history of every exam? The 3 attempts recorded so far cannot be brought back."));
     QCOMPARE(run.t().dialogs().messages.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    // Enter keeps the history.
+    QCOMPARE(run.t().dialogs().messages.first().defaultButton, QMessageBox::No);
     QCOMPARE(run.t().dialogs().messages.first().title, QStringLiteral("Norvexa"));
     QVERIFY(historyOf(run).attempts.isEmpty());
     QCOMPARE(list->model()->rowCount(), 0);
     QVERIFY(!run.control<QAbstractButton>(names::frmHistory, controls::cmdPrint)->isEnabled());
     QVERIFY(!run.control<QAbstractButton>(names::frmHistory, "cmdClear")->isEnabled());
+}
+
+void TestProgress::historyFiguresInView_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("everyDomain");  // every row of the domain table in view
+    QTest::newRow("maximized on 1280 x 1024") << QSize(1280, 1000) << true;
+    QTest::newRow("un-maximized, 812 x 682") << QSize(812, 682) << true;
+    QTest::newRow("640 x 480") << QSize(640, 480) << false;
+}
+
+// Right, asked and share of every result in view and whole, whatever the window's size:
+// the titles give up their room first; the tables are as tall as their rows.
+void TestProgress::historyFiguresInView()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, everyDomain);
+    ExamRun run(false);
+    // Five domains with long titles; exam 1's questions spread over their objectives.
+    QStringList rows;
+    for (int domain = 1; domain <= 5; ++domain) {
+        for (int objective = 1; objective <= 3; ++objective)
+            rows << QStringLiteral("('%1.%2', %1, 'Objective %1.%2 with a title as long as the longest in the blueprint',"
+                                   " 20, 'Domain %1 with a long title')")
+                        .arg(domain)
+                        .arg(objective);
+    }
+    run.db.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight, domain_title) VALUES ")
+                + rows.join(QStringLiteral(", ")));
+    run.db.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) SELECT 1, ID,"
+                               " (ID % 5 + 1) || '.' || (ID % 3 + 1) FROM exam1"));
+    run.startExam(1);
+    answerQuestions(run, 20, 10);
+    run.click(form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
+    run.windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    QWidget *form = run.windows().instance(names::frmHistory)->form();
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(size);
+    QTRY_COMPARE(form->size(), size);
+    QCoreApplication::processEvents();
+
+    auto *domains = run.control<QTableWidget>(names::frmHistory, "tblDomains");
+    auto *objectives = run.control<QTableWidget>(names::frmHistory, "tblObjectives");
+    QCOMPARE(domains->rowCount(), 5);
+    QCOMPARE(objectives->rowCount(), 15);
+    for (QTableWidget *table : {domains, objectives}) {
+        const QFontMetrics metrics(table->font());
+        for (int column = 2; column <= 4; ++column) {
+            const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+            QVERIFY2(right <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("%1, column %2 ends at %3 of %4")
+                                    .arg(table->objectName())
+                                    .arg(column)
+                                    .arg(right)
+                                    .arg(table->viewport()->width())));
+            for (int row = 0; row < table->rowCount(); ++row)
+                QVERIFY(metrics.horizontalAdvance(table->item(row, column)->text()) < table->columnWidth(column));
+        }
+    }
+    const int domainRows = domains->viewport()->height() / domains->rowHeight(0);
+    QVERIFY2(domainRows >= (everyDomain ? 5 : 2), qPrintable(QString::number(domainRows)));
+    // The attempts table has no room for rows it does not have.
+    auto *attempts = run.control<QTableView>(names::frmHistory, "tblAttempts");
+    QVERIFY(attempts->viewport()->height() <= 2 * attempts->rowHeight(0));
+}
+
+void TestProgress::chartPiecesKeepApart_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<int>>("scores");  // oldest first, of exams 1, 2 and 3 in turn
+    QTest::addColumn<bool>("oneMoment");
+    QTest::addColumn<bool>("withTimes");     // the dates keep their time of day
+    QTest::newRow("a point where the pass mark's label would be") << QSize(600, 300) << QList<int>{500, 610, 724}
+                                                                  << false << true;
+    QTest::newRow("points at 0 and 1000") << QSize(480, 260) << QList<int>{0, 1000, 0, 1000, 690} << false << true;
+    QTest::newRow("narrow: the legend wraps, the dates lose their times")
+        << QSize(260, 200) << QList<int>{400, 800, 724, 760} << false << false;
+    QTest::newRow("the smallest chart") << QSize(240, 160) << QList<int>{690, 700, 680} << false << false;
+    QTest::newRow("every attempt at one moment") << QSize(300, 200) << QList<int>{724, 300} << true << true;
+}
+
+void TestProgress::chartPiecesKeepApart()
+{
+    QFETCH(QSize, size);
+    QFETCH(QList<int>, scores);
+    QFETCH(bool, oneMoment);
+    QFETCH(bool, withTimes);
+    QList<store::Attempt> attempts;
+    for (int i = 0; i < scores.size(); ++i) {
+        store::Attempt attempt;
+        attempt.id = i + 1;
+        attempt.exam = 1 + i % 3;
+        attempt.score = scores.at(i);
+        attempt.endedUtc = QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC).addDays(oneMoment ? 0 : i);
+        attempts.prepend(attempt);
+    }
+    QImage image(size, QImage::Format_RGB32);
+    const QRectF area = QRectF(image.rect()).adjusted(4, 4, -4, -4);
+    const ScoreChartLayout layout =
+        scoreChartLayout(QFontMetricsF(QApplication::font(), &image), area, attempts, 690);
+
+    const QRectF &plot = layout.plot;
+    QVERIFY(!plot.isEmpty());
+    QVERIFY(area.contains(plot));
+    QCOMPARE(layout.points.size(), scores.size());
+    const qreal r = layout.radius;
+    for (const ScoreChartLayout::Point &point : layout.points)
+        QVERIFY2(plot.adjusted(r, r, -r, -r).contains(point.at), "a point lies on the frame");
+    QVERIFY(plot.contains(layout.passLabel));
+    for (const ScoreChartLayout::Point &point : layout.points)
+        QVERIFY2(!layout.passLabel.adjusted(-r, -r, r, r).contains(point.at),
+                 qPrintable(QStringLiteral("the pass mark's label covers the point at %1").arg(point.attempt->score)));
+
+    QList<QRectF> pieces;
+    for (const ScoreChartLayout::LegendEntry &entry : layout.legend) {
+        pieces << entry.sample.united(entry.text);
+        QVERIFY(entry.text.bottom() <= plot.top());
+    }
+    QCOMPARE(layout.legend.size(), qMin(3, int(scores.size())));
+    pieces << layout.firstDateBox;
+    if (!oneMoment)
+        pieces << layout.lastDateBox;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QVERIFY2(area.contains(pieces.at(i)), qPrintable(QString::number(i)));
+        for (int j = i + 1; j < pieces.size(); ++j)
+            QVERIFY2(!pieces.at(i).intersects(pieces.at(j)), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    QVERIFY(layout.firstDateBox.top() >= plot.bottom());
+    QCOMPARE(layout.firstDate.startsWith(QStringLiteral("2026-01-01")), true);
+    QCOMPARE(layout.firstDate.contains(QLatin1Char(':')), withTimes);
 }
 
 void TestProgress::printedPageFollowsThePrinterResolution()
@@ -363,7 +517,7 @@ void TestProgress::printedPageFollowsThePrinterResolution()
     // layout on each, so the page is drawn for the printer, not scaled from the screen.
     HistoryReportData data;
     data.title = QStringLiteral("Norvexa: exam history");
-    data.printedAt = QDateTime(QDate(2026, 4, 1), QTime(12, 0));
+    data.madeAt = QDateTime(QDate(2026, 4, 1), QTime(12, 0));
     data.passScore = 690;
     for (int i = 0; i < 150; ++i) {
         store::Attempt attempt;

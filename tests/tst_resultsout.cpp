@@ -8,6 +8,7 @@
 #include "historywindow.h"
 #include "scoresheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -523,7 +524,9 @@ void TestResultsOut::historyExport()
     const QString attemptsFile = out.filePath(QStringLiteral("my history.csv"));
     const QString itemsFile = out.filePath(QStringLiteral("my history items.csv"));
     QCOMPARE(run.t().dialogs().messages.size(), 1);
-    QVERIFY(run.t().dialogs().messages.last().text.contains(QStringLiteral("my history items.csv")));
+    QCOMPARE(run.t().dialogs().messages.last().text,
+             QStringLiteral("The attempt was written to \"%1\", its answers to \"%2\".")
+                 .arg(QDir::toNativeSeparators(attemptsFile), QDir::toNativeSeparators(itemsFile)));
 
     const QList<QStringList> attempts = readCsv(readFile(attemptsFile));
     QCOMPARE(attempts.size(), 2);

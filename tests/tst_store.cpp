@@ -720,8 +720,8 @@ void TestStore::historyNewestFirstAndCleared()
     TestDatabase fixture;
     fixture.addQuestions(1, 2);
     fixture.addQuestions(2, 2);
-    fixture.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight) VALUES"
-                                " ('1.1', 1, 'Models', 25), ('2.1', 2, 'Switching', 20)"));
+    fixture.exec(QStringLiteral("INSERT INTO tblBlueprint (objective, domain, title, weight, domain_title) VALUES"
+                                " ('1.1', 1, 'Models', 25, 'Concepts'), ('2.1', 2, 'Switching', 20, NULL)"));
     const QDateTime start(QDate(2026, 5, 1), QTime(8, 0), Qt::UTC);
     const int exams[] = {2, 1, 2};
     for (int i = 0; i < 3; ++i) {
@@ -739,6 +739,13 @@ void TestStore::historyNewestFirstAndCleared()
     QCOMPARE(history.attempts.at(0).endedUtc, start.addDays(2).addSecs(180));
     QCOMPARE(history.attempts.at(2).endedUtc, start.addSecs(60));
     QCOMPARE(history.blueprint.size(), 2);
+    for (const BlueprintEntry &entry : std::as_const(history.blueprint))
+        QCOMPARE(entry.domainTitle, entry.domain == 1 ? QStringLiteral("Concepts") : QString());
+    // A file built before domains had titles reads as one without them.
+    fixture.exec(QStringLiteral("ALTER TABLE tblBlueprint DROP COLUMN domain_title"));
+    QVERIFY(!store::readHistory(fixture.location(), &history).isError());
+    QCOMPARE(history.blueprint.size(), 2);
+    QVERIFY(history.blueprint.at(0).domainTitle.isEmpty());
 
     QList<ObjectiveCount> counts;
     QVERIFY(!store::countByObjectiveOfExam(fixture.location(), 2, &counts).isError());

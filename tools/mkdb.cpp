@@ -422,8 +422,10 @@ QList<store::ObjectiveRow> objectiveRows(int exam, const QList<bank::Question> &
 QList<store::BlueprintRow> blueprintRows(const bank::Blueprint &blueprint)
 {
     QList<store::BlueprintRow> rows;
-    for (const bank::Objective &objective : blueprint.objectives)
-        rows.append({objective.key, objective.domain, objective.title, blueprint.domain(objective.domain)->weight});
+    for (const bank::Objective &objective : blueprint.objectives) {
+        const bank::Domain *domain = blueprint.domain(objective.domain);
+        rows.append({objective.key, objective.domain, objective.title, domain->weight, domain->title});
+    }
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #include "registration.h"
 
 #include "application.h"
+#include "focusstyle.h"
 #include "programicon.h"
 #include "startupprobe.h"
 #include "sysinfo.h"
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     // Windows are hidden, not closed, when another takes their place; only Exit ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
+    installFocusStyle();
     installProgramIcon();
 
     Application::Seams seams = Application::Seams::production();

@@ -52,8 +52,12 @@ void sortWeakestFirst(QList<Result> &results)
 ResultsByObjective resultsByObjective(const QList<ObjectiveCount> &counts, const QList<BlueprintEntry> &blueprint)
 {
     QHash<QString, BlueprintEntry> entries;
-    for (const BlueprintEntry &entry : blueprint)
+    QHash<int, QString> domainTitles;
+    for (const BlueprintEntry &entry : blueprint) {
         entries.insert(entry.objective, entry);
+        if (!domainTitles.contains(entry.domain) && !entry.domainTitle.isEmpty())
+            domainTitles.insert(entry.domain, entry.domainTitle);
+    }
 
     ResultsByObjective results;
     QHash<QString, int> objectiveAt;
@@ -82,7 +86,7 @@ ResultsByObjective resultsByObjective(const QList<ObjectiveCount> &counts, const
         auto at = domainAt.constFind(domain);
         if (at == domainAt.cend()) {
             at = domainAt.insert(domain, int(results.domains.size()));
-            results.domains.append({QString::number(domain), domain, QString(), 0, 0});
+            results.domains.append({QString::number(domain), domain, domainTitles.value(domain), 0, 0});
         }
         results.domains[*at].asked += count.asked;
         results.domains[*at].right += count.right;
@@ -94,7 +98,7 @@ ResultsByObjective resultsByObjective(const QList<ObjectiveCount> &counts, const
 
 QString shareText(int right, int asked)
 {
-    return QStringLiteral("%1 %").arg(asked > 0 ? qint64(right) * 100 / asked : 0);
+    return QStringLiteral("%1 %").arg(asked > 0 ? (qint64(right) * 200 + asked) / (2 * qint64(asked)) : 0);
 }
 
 } // namespace vextor

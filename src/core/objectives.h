@@ -23,6 +23,7 @@ struct BlueprintEntry
     QString objective;  // "N.M"
     int domain = 0;
     QString title;
+    QString domainTitle;  // empty where the file does not name its domains
 };
 
 // Below this share, in per cent, a domain or an objective is weak.
@@ -32,7 +33,7 @@ struct Result
 {
     QString key;        // "2" for a domain, "2.1" for an objective, empty: no objective
     int domain = 0;     // 0: not known
-    QString title;      // from the blueprint; empty when it does not have the objective
+    QString title;      // from the blueprint; empty when it does not have the objective or domain
     int asked = 0;
     int right = 0;
 
@@ -51,15 +52,17 @@ struct ResultsByObjective
 
 // Sums `counts` by objective and by domain. The domain of an objective is the blueprint's;
 // an objective the blueprint does not have belongs to the domain its key starts with
-// ("3.2": 3). Questions without an objective count in neither list, only in the totals.
+// ("3.2": 3). A domain's title is the first one the blueprint gives it. Questions without
+// an objective count in neither list, only in the totals.
 // Ties of share go to the larger number asked, then to the key in blueprint order.
 ResultsByObjective resultsByObjective(const QList<ObjectiveCount> &counts, const QList<BlueprintEntry> &blueprint);
 
 // "2.10" after "2.9": keys compared number by number.
 bool objectiveKeyLess(const QString &a, const QString &b);
 
-// A share as the windows show it, in whole per cent rounded down, so that a weak share
-// never shows as 70 %: "66 %" for 2 of 3.
+// A share as the windows show it, in whole per cent rounded to the nearest, halves up:
+// "67 %" for 2 of 3. Whether a share is weak is told from the exact share (Result::weak()),
+// so 139 of 200 reads "70 %" and is still marked below 70 %.
 QString shareText(int right, int asked);
 
 } // namespace vextor

@@ -118,6 +118,12 @@ QWidget *frmSplash::createForm()
                             ui::place(3360, 6960, 3135, 495));
     next->setFont(ui::font(ui::SansSerif, 9.75, true));
     connect(next, &QPushButton::clicked, this, &frmSplash::Command1_Click);
+    // The window takes every typed key before its controls, Space and Enter on Next too, and
+    // closes: a screen reader tells the one key that goes on.
+    a11y::describe(form, QStringLiteral("Exam information"),
+                   QStringLiteral("Alt+N goes on to the exam. Tab moves between the boxes; any other key closes "
+                                  "this window."));
+    next->setAccessibleDescription(QStringLiteral("Press Alt+N to go on. Space and Enter close this window."));
 
     // Read-only: the window shows the exam's record and stores nothing.
     m_data1 = new DataView(*this, QStringLiteral("Data1"));

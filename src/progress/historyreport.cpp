@@ -6,7 +6,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 
 namespace vextor {
@@ -33,9 +32,10 @@ HistoryReport::HistoryReport(HistoryReportData data)
 {
     m_rows.append(Row{Row::Title, {m_data.title}});
     m_rows.append(Row{Row::Text,
-                   {QStringLiteral("Printed %1. %2 attempts, newest first.")
-                        .arg(QLocale().toString(m_data.printedAt, QLocale::ShortFormat))
-                        .arg(m_data.attempts.size())}});
+                   {QStringLiteral("%1 %2. %3%4.")
+                        .arg(m_data.output == HistoryReportData::Saved ? QStringLiteral("Saved") : QStringLiteral("Printed"),
+                             history::whenText(m_data.madeAt), history::attemptCount(m_data.attempts.size()),
+                             m_data.attempts.size() > 1 ? QStringLiteral(", newest first") : QString())}});
     m_rows.append(Row{Row::Chart, {}});
     m_rows.append(Row{Row::Gap, {}});
 
@@ -52,11 +52,11 @@ HistoryReport::HistoryReport(HistoryReportData data)
                             .arg(WeakPercent)}});
         m_rows.append(Row{Row::Header, history::resultHeaders(true), &resultColumns});
         for (const Result &domain : results.domains)
-            m_rows.append(Row{Row::Cells, history::resultCells(domain, true), &resultColumns, domain.weak()});
+            m_rows.append(Row{Row::Cells, history::resultCells(domain), &resultColumns, domain.weak()});
         m_rows.append(Row{Row::Gap, {}});
         m_rows.append(Row{Row::Header, history::resultHeaders(false), &resultColumns});
         for (const Result &objective : results.objectives)
-            m_rows.append(Row{Row::Cells, history::resultCells(objective, false), &resultColumns, objective.weak()});
+            m_rows.append(Row{Row::Cells, history::resultCells(objective), &resultColumns, objective.weak()});
     }
     m_rows.append(Row{Row::Gap, {}});
     m_rows.append(Row{Row::Heading, {QStringLiteral("Attempts")}});

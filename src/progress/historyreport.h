@@ -19,8 +19,11 @@ namespace vextor {
 // and lines, and a PDF gets text, not a picture of the window.
 struct HistoryReportData
 {
+    enum Output { Printed, Saved };
+
     QString title;               // "Norvexa: exam history"
-    QDateTime printedAt;
+    Output output = Printed;     // the first line says "Printed" or "Saved" and when
+    QDateTime madeAt;
     QList<store::Attempt> attempts;
     int passScore = 0;
     QString scope;               // what the results are about

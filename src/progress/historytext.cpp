@@ -1,7 +1,5 @@
 #include "historytext.h"
 
-#include <QLocale>
-
 #include "clock.h"
 #include "session.h"
 
@@ -14,9 +12,9 @@ QString examName(int exam)
     return QStringLiteral("Exam #%1").arg(exam);
 }
 
-QString whenText(const QDateTime &utc)
+QString whenText(const QDateTime &time)
 {
-    return QLocale().toString(utc.toLocalTime(), QLocale::ShortFormat);
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString scoreText(int score)
@@ -34,9 +32,9 @@ QString endedByText(const QString &endedBy)
     return endedBy == EndedByTime ? QStringLiteral("Time up") : QStringLiteral("End Exam");
 }
 
-QString domainName(int domain)
+QString attemptCount(qsizetype attempts)
 {
-    return domain > 0 ? QStringLiteral("Domain %1").arg(domain) : QStringLiteral("No domain");
+    return attempts == 1 ? QStringLiteral("1 attempt") : QStringLiteral("%1 attempts").arg(attempts);
 }
 
 QString weakText()
@@ -61,17 +59,17 @@ QStringList attemptCells(const store::Attempt &attempt)
 QStringList resultHeaders(bool domains)
 {
     return {domains ? QStringLiteral("Domain") : QStringLiteral("Objective"),
-            domains ? QString() : QStringLiteral("Title"),
+            QStringLiteral("Title"),
             QStringLiteral("Right"),
             QStringLiteral("Asked"),
             QStringLiteral("Share"),
             QString()};
 }
 
-QStringList resultCells(const Result &result, bool domain)
+QStringList resultCells(const Result &result)
 {
-    return {domain ? domainName(result.domain) : result.key,
-            domain ? QString() : result.title,
+    return {result.key,
+            result.title,
             QString::number(result.right),
             QString::number(result.asked),
             shareText(result.right, result.asked),
@@ -80,16 +78,35 @@ QStringList resultCells(const Result &result, bool domain)
 
 QString attemptScope(const store::Attempt &attempt)
 {
-    return QStringLiteral("%1 on %2, %3, %4").arg(examName(attempt.exam), whenText(attempt.endedUtc),
-                                                  attempt.candidate.isEmpty() ? QStringLiteral("no name")
-                                                                              : attempt.candidate,
-                                                  scoreText(attempt.score));
+    QString scope = QStringLiteral("%1 on %2, %3, %4")
+                        .arg(examName(attempt.exam), whenText(attempt.endedUtc),
+                             attempt.candidate.isEmpty() ? QStringLiteral("no name") : attempt.candidate,
+                             scoreText(attempt.score));
+    // The score sheet does not say it; the history does.
+    if (attempt.endedBy == EndedByTime)
+        scope += QStringLiteral(", the time ran out");
+    return scope;
 }
 
 QString examScope(int exam, int attempts)
 {
-    return attempts == 1 ? QStringLiteral("the one attempt of %1").arg(examName(exam))
-                         : QStringLiteral("all %1 attempts of %2").arg(attempts).arg(examName(exam));
+    return attempts == 1 ? QStringLiteral("The one attempt of %1").arg(examName(exam))
+                         : QStringLiteral("All %1 attempts of %2").arg(attempts).arg(examName(exam));
+}
+
+QString exportedText(qsizetype attempts, const QString &attemptsFile, const QString &itemsFile)
+{
+    if (attempts == 1)
+        return QStringLiteral("The attempt was written to \"%1\", its answers to \"%2\".").arg(attemptsFile, itemsFile);
+    return QStringLiteral("The %1 attempts were written to \"%2\", their answers to \"%3\".")
+        .arg(attempts)
+        .arg(attemptsFile, itemsFile);
+}
+
+QString clearQuestion(qsizetype attempts)
+{
+    return QStringLiteral("Clear the history of every exam? The %1 recorded so far cannot be brought back.")
+        .arg(attemptCount(attempts));
 }
 
 } // namespace history

@@ -14,11 +14,13 @@ namespace vextor {
 namespace history {
 
 QString examName(int exam);                  // "Exam #2"
-QString whenText(const QDateTime &utc);      // local date and time, the system's short forms
+// Local date and time with a four-digit year and seconds, so that two attempts ended in
+// one minute read apart whatever the locale: "2026-03-02 10:15:07".
+QString whenText(const QDateTime &time);
 QString scoreText(int score);                // "695/1000"
 QString resultText(bool passed);             // "Passed" or "Not passed"
 QString endedByText(const QString &endedBy); // "End Exam" or "Time up"
-QString domainName(int domain);              // "Domain 3"
+QString attemptCount(qsizetype attempts);    // "1 attempt", "3 attempts"
 // Written beside a weak share, so that it does not rest on colour: "below 70 %".
 QString weakText();
 
@@ -26,13 +28,19 @@ QString weakText();
 QStringList attemptHeaders();
 QStringList attemptCells(const store::Attempt &attempt);
 
-// The columns of a result: key or domain, title, right, asked, share, note.
+// The columns of a result: domain or objective, its title, right, asked, share, note.
 QStringList resultHeaders(bool domains);
-QStringList resultCells(const Result &result, bool domain);
+QStringList resultCells(const Result &result);
 
-// What a set of results is about: one attempt, or every attempt of an exam.
+// What a set of results is about, as the start of a sentence: one attempt (saying so when
+// the time ran out), or every attempt of an exam.
 QString attemptScope(const store::Attempt &attempt);
 QString examScope(int exam, int attempts);
+
+// The question Clear History asks before it clears anything.
+QString clearQuestion(qsizetype attempts);
+// What Export says it wrote: the attempts to one file, their answers to the other.
+QString exportedText(qsizetype attempts, const QString &attemptsFile, const QString &itemsFile);
 
 } // namespace history
 

@@ -6,7 +6,6 @@
 #include "scorechart.h"
 
 #include <QAbstractTableModel>
-#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -75,6 +75,60 @@ HistoryWindow::HistoryWindow(Application &app)
 {
 }
 
+namespace {
+
+// Room a table needs besides its rows: its frame, its header and, where the columns may run
+// wider than the window, a horizontal scroll bar.
+int tableChrome(const QTableView *table)
+{
+    const bool scrolls = table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height()
+           + (scrolls ? table->horizontalScrollBar()->sizeHint().height() : 0);
+}
+
+// A table as tall as its rows, up to `most` of them, and never shorter than `least` rows
+// where the window is small: the room of rows it does not have goes to the tables that do.
+void fitHeight(QTableView *table, int least, int most)
+{
+    const int rows = table->model()->rowCount();
+    const int row = table->verticalHeader()->defaultSectionSize();
+    const int chrome = tableChrome(table);
+    table->setMinimumHeight(chrome + row * qMin(least, qMax(rows, 1)));
+    table->setMaximumHeight(chrome + row * qBound(1, rows, most));
+    table->updateGeometry();
+}
+
+// A table that asks the layout for the height fitHeight() allows it at most, so that it gets
+// its rows before the parts with a stretch get the room to spare.
+template<class Table>
+class FittedTable : public Table
+{
+public:
+    using Table::Table;
+
+    QSize sizeHint() const override
+    {
+        const QSize hint = Table::sizeHint();
+        return {hint.width(), this->maximumHeight() < QWIDGETSIZE_MAX ? this->maximumHeight() : hint.height()};
+    }
+};
+
+// What every table of the window shares: rows to read, not to edit; one Tab stop, with the
+// arrows moving inside it, as in every desktop program.
+void makeReadingTable(QTableView *table, const QString &name, const QString &accessible)
+{
+    table->setObjectName(name);
+    table->setAccessibleName(accessible);
+    table->setTabKeyNavigation(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    // Rows of one height: nothing measures a thousand rows.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+} // namespace
+
 QWidget *HistoryWindow::createForm()
 {
     QWidget *form = newForm(Frame::Maximized, QStringLiteral("History"));
@@ -82,29 +136,23 @@ QWidget *HistoryWindow::createForm()
 
     auto *lblAttempts = new QLabel(QStringLiteral("&Attempts, newest first:"), form);
     lblAttempts->setObjectName(QStringLiteral("lblAttempts"));
-    m_attempts = new QTableView(form);
-    m_attempts->setObjectName(QStringLiteral("tblAttempts"));
-    m_attempts->setAccessibleName(QStringLiteral("Attempts"));
+    m_attempts = new FittedTable<QTableView>(form);
+    makeReadingTable(m_attempts, QStringLiteral("tblAttempts"), QStringLiteral("Attempts"));
     m_model = new AttemptModel(m_attempts);
     m_attempts->setModel(m_model);
     m_attempts->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_attempts->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_attempts->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_attempts->setWordWrap(false);
-    m_attempts->verticalHeader()->hide();
-    // Rows of one height and columns by their headers: nothing measures a thousand rows.
-    m_attempts->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_attempts->horizontalHeader()->setStretchLastSection(true);
     lblAttempts->setBuddy(m_attempts);
     layout->addWidget(lblAttempts);
-    layout->addWidget(m_attempts, 3);
+    layout->addWidget(m_attempts);
     connect(m_attempts->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showResults(); });
 
     auto *middle = new QHBoxLayout;
     m_chart = new ScoreChart(form);
     m_chart->setObjectName(QStringLiteral("picChart"));
-    middle->addWidget(m_chart, 1);
+    middle->addWidget(m_chart, 2);
 
     auto *results = new QVBoxLayout;
     auto *lblResults = new QLabel(QStringLiteral("Results by objective, weakest first:"), form);
@@ -130,25 +178,27 @@ QWidget *HistoryWindow::createForm()
     m_lblScope->setWordWrap(true);
     results->addWidget(m_lblScope);
 
-    auto table = [form](const char *name, const QString &accessible, bool domains) {
-        auto *widget = new QTableWidget(0, int(history::resultHeaders(domains).size()), form);
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setAccessibleName(accessible);
+    auto table = [form](const QString &name, const QString &accessible, bool domains) {
+        const int columns = int(history::resultHeaders(domains).size());
+        QTableWidget *widget = domains ? new FittedTable<QTableWidget>(0, columns, form) : new QTableWidget(0, columns, form);
+        makeReadingTable(widget, name, accessible);
         widget->setHorizontalHeaderLabels(history::resultHeaders(domains));
-        widget->setEditTriggers(QAbstractItemView::NoEditTriggers);
         widget->setSelectionMode(QAbstractItemView::NoSelection);
-        widget->setWordWrap(false);
-        widget->verticalHeader()->hide();
-        widget->horizontalHeader()->setStretchLastSection(true);
+        // The figures stay in view: the title gives up its room first, shortened.
+        widget->setTextElideMode(Qt::ElideRight);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QHeaderView *header = widget->horizontalHeader();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(1, QHeaderView::Stretch);
         return widget;
     };
-    m_domains = table("tblDomains", QStringLiteral("Results by domain"), true);
-    m_objectives = table("tblObjectives", QStringLiteral("Results by objective"), false);
-    m_domains->setColumnHidden(1, true);
-    results->addWidget(m_domains, 1);
-    results->addWidget(m_objectives, 2);
-    middle->addLayout(results, 1);
-    layout->addLayout(middle, 4);
+    m_domains = table(QStringLiteral("tblDomains"), QStringLiteral("Results by domain"), true);
+    m_objectives = table(QStringLiteral("tblObjectives"), QStringLiteral("Results by objective"), false);
+    results->addWidget(m_domains);
+    results->addWidget(m_objectives, 1);
+    middle->addLayout(results, 3);
+    layout->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
     auto button = [form, buttons](const QString &name, const QString &caption) {
@@ -185,6 +235,7 @@ void HistoryWindow::reload()
     }
     m_model->setAttempts(&m_history.attempts);
     fitColumns();
+    fitHeight(m_attempts, 2, 10);
     m_chart->setAttempts(m_history.attempts, app().profile().passScore);
     const bool any = !m_history.attempts.isEmpty();
     m_print->setEnabled(any);
@@ -276,10 +327,13 @@ void HistoryWindow::fillResults(QTableWidget *table, const QList<Result> &result
     table->setRowCount(int(results.size()));
     for (int row = 0; row < results.size(); ++row) {
         const Result &result = results.at(row);
-        const QStringList cells = history::resultCells(result, domains);
+        const QStringList cells = history::resultCells(result);
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             item->setFlags(Qt::ItemIsEnabled);
+            // A title the column shortens shows whole on the mouse.
+            if (column == 1)
+                item->setToolTip(cells.at(column));
             if (result.weak()) {
                 // The words say it; bold and red only add to them.
                 QFont font = item->font();
@@ -290,14 +344,17 @@ void HistoryWindow::fillResults(QTableWidget *table, const QList<Result> &result
             table->setItem(row, column, item);
         }
     }
-    table->resizeColumnsToContents();
+    // Every domain in view; the objectives take the room that is left.
+    if (domains)
+        fitHeight(table, 2, 10);
 }
 
-HistoryReportData HistoryWindow::reportData() const
+HistoryReportData HistoryWindow::reportData(HistoryReportData::Output output) const
 {
     HistoryReportData data;
     data.title = QStringLiteral("%1: exam history").arg(app().profile().programTitle);
-    data.printedAt = app().now();
+    data.output = output;
+    data.madeAt = app().now();
     data.attempts = m_history.attempts;
     data.passScore = app().profile().passScore;
     data.scope = m_scope;
@@ -309,7 +366,7 @@ void HistoryWindow::cmdPrint_Click()
 {
     if (!isLoaded())
         return;
-    HistoryReport report(reportData());
+    HistoryReport report(reportData(HistoryReportData::Printed));
     QString error;
     if (!app().printer().printReport(form()->windowTitle(),
                                      [&report](QPainter &painter, const QRectF &page, int index) {
@@ -332,7 +389,7 @@ void HistoryWindow::cmdSavePdf_Click()
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
 
-    const HistoryReportData data = reportData();
+    const HistoryReportData data = reportData(HistoryReportData::Saved);
     HistoryReport report(data);
     ReportOutcome outcome;
     {
@@ -374,9 +431,8 @@ void HistoryWindow::cmdExport_Click()
                       QMessageBox::Warning);
         return;
     }
-    app().message(QStringLiteral("The %1 attempts were written to \"%2\", their answers to \"%3\".")
-                      .arg(attempts.size())
-                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(itemsPath(path))),
+    app().message(history::exportedText(attempts.size(), QDir::toNativeSeparators(path),
+                                        QDir::toNativeSeparators(itemsPath(path))),
                   QMessageBox::Ok, QMessageBox::Information);
 }
 
@@ -386,10 +442,9 @@ void HistoryWindow::cmdClear_Click()
         return;
     // Exams may have ended while the window stayed open: the question names them all.
     reload();
-    const auto answer = app().message(QStringLiteral("Clear the history of every exam? The %1 attempts recorded so "
-                                                     "far cannot be brought back.")
-                                          .arg(m_history.attempts.size()),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    // Enter keeps the history: nothing is destroyed by default.
+    const auto answer = app().message(history::clearQuestion(m_history.attempts.size()),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     if (const store::DatabaseError error = store::clearHistory(app().database()); error.isError())

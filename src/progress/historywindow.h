@@ -48,7 +48,7 @@ public:
     // Selects the attempt in row `row` of the list (0 is the newest).
     void selectAttempt(int row);
     // The report Print and Save as PDF draw.
-    HistoryReportData reportData() const;
+    HistoryReportData reportData(HistoryReportData::Output output) const;
 
 protected:
     QWidget *createForm() override;

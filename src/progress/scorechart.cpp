@@ -2,7 +2,7 @@
 
 #include "historytext.h"
 
-#include <QLocale>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QPaintEvent>
 #include <QPainter>
@@ -56,62 +56,57 @@ void drawMarker(QPainter &painter, const QPointF &at, qreal radius, LineStyle::M
 
 } // namespace
 
-void drawScoreChart(QPainter &painter, const QRectF &area, const QList<store::Attempt> &attempts, int passScore)
+qreal ScoreChartLayout::yOf(int score) const
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    // A margin inside the frame, so that a point at 0 or 1000 does not lie on it.
+    const qreal inset = radius * 2;
+    return plot.bottom() - inset - (plot.height() - 2 * inset) * qBound(0, score, 1000) / 1000.0;
+}
+
+ScoreChartLayout scoreChartLayout(const QFontMetricsF &metrics, const QRectF &area,
+                                  const QList<store::Attempt> &attempts, int passScore)
+{
+    ScoreChartLayout layout;
     const qreal line = metrics.height();
-    // Pens and markers grow with the text, so that a page at 600 dpi looks as the screen does.
+    layout.line = line;
+    // Markers grow with the text, so that a page at 600 dpi looks as the screen does.
     const qreal unit = qMax<qreal>(1.0, line / 14.0);
-    const QColor ink(40, 40, 40);
+    layout.radius = unit * 3.0;
 
+    QMap<int, QList<const store::Attempt *>> byExam;
+    for (const store::Attempt &attempt : attempts)
+        byExam[attempt.exam].append(&attempt);
+
+    // The legend above the plot, wrapped where the chart is narrow.
     const qreal left = area.left() + metrics.horizontalAdvance(QStringLiteral("1000")) + line * 0.5;
-    const QRectF plot(QPointF(left, area.top() + line * 1.8),
-                      QPointF(area.right() - line * 0.6, area.bottom() - line * 1.6));
-    if (plot.width() < line || plot.height() < line) {
-        painter.restore();
-        return;
+    const qreal right = area.right() - line * 0.6;
+    const qreal sample = line * 2.2;
+    qreal x = left;
+    qreal y = area.top() + line * 0.2;
+    for (auto exam = byExam.cbegin(); exam != byExam.cend(); ++exam) {
+        const qreal textWidth = metrics.horizontalAdvance(history::examName(exam.key())) + 1;
+        const qreal width = sample + line * 0.3 + textWidth;
+        if (x > left && x + width > right) {
+            x = left;
+            y += line * 1.2;
+        }
+        layout.legend.append({exam.key(), QRectF(x, y, sample, line), QRectF(x + sample + line * 0.3, y, textWidth, line)});
+        x += width + line * 1.6;
     }
-    painter.fillRect(plot, Qt::white);
-    auto yOf = [&plot](int score) { return plot.bottom() - plot.height() * qBound(0, score, 1000) / 1000.0; };
-
-    // Scale and grid.
-    for (int score = 0; score <= 1000; score += 250) {
-        const qreal y = yOf(score);
-        painter.setPen(QPen(QColor(210, 210, 210), unit * 0.7));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(ink);
-        painter.drawText(QRectF(area.left(), y - line / 2, left - area.left() - line * 0.3, line),
-                         Qt::AlignRight | Qt::AlignVCenter, QString::number(score));
+    const qreal top = layout.legend.isEmpty() ? area.top() + line * 0.8 : y + line * 1.6;
+    layout.plot = QRectF(QPointF(left, top), QPointF(right, area.bottom() - line * 1.6));
+    if (layout.plot.width() < line * 3 || layout.plot.height() < line * 3) {
+        layout.plot = QRectF();
+        return layout;
     }
-    painter.setPen(QPen(ink, unit));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot);
-
-    // The pass mark, labelled in words above its line.
-    const qreal passY = yOf(passScore);
-    painter.setPen(QPen(ink, unit * 1.5, Qt::DashDotLine));
-    painter.drawLine(QPointF(plot.left(), passY), QPointF(plot.right(), passY));
-    painter.setPen(ink);
-    painter.drawText(QRectF(plot.left(), passY - line * 1.1, plot.width() - line * 0.3, line),
-                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Pass mark %1").arg(passScore));
-
-    if (attempts.isEmpty()) {
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("No attempts recorded yet."));
-        painter.restore();
-        return;
-    }
+    const QRectF &plot = layout.plot;
 
     // Time runs left to right; a single moment sits in the middle.
     qint64 first = std::numeric_limits<qint64>::max();
     qint64 last = std::numeric_limits<qint64>::min();
-    QMap<int, QList<const store::Attempt *>> byExam;
     for (const store::Attempt &attempt : attempts) {
-        const qint64 t = attempt.endedUtc.toMSecsSinceEpoch();
-        first = qMin(first, t);
-        last = qMax(last, t);
-        byExam[attempt.exam].append(&attempt);
+        first = qMin(first, attempt.endedUtc.toMSecsSinceEpoch());
+        last = qMax(last, attempt.endedUtc.toMSecsSinceEpoch());
     }
     const bool oneMoment = first == last;
     const qreal inset = line * 0.8;
@@ -121,64 +116,149 @@ void drawScoreChart(QPainter &painter, const QRectF &area, const QList<store::At
         const double share = double(time.toMSecsSinceEpoch() - first) / double(last - first);
         return plot.left() + inset + (plot.width() - 2 * inset) * share;
     };
-
-    const qreal radius = unit * 3.0;
-    painter.setClipRect(plot.adjusted(-radius * 2, -radius * 2, radius * 2, radius * 2));
     for (auto exam = byExam.begin(); exam != byExam.end(); ++exam) {
         QList<const store::Attempt *> &points = *exam;
         std::stable_sort(points.begin(), points.end(), [](const store::Attempt *a, const store::Attempt *b) {
             return a->endedUtc < b->endedUtc || (a->endedUtc == b->endedUtc && a->id < b->id);
         });
-        const LineStyle style = styleOf(exam.key());
-        QPainterPath path;
-        for (int i = 0; i < points.size(); ++i) {
-            const QPointF at(xOf(points.at(i)->endedUtc), yOf(points.at(i)->score));
-            if (i == 0)
-                path.moveTo(at);
-            else
-                path.lineTo(at);
+        for (const store::Attempt *attempt : std::as_const(points))
+            layout.points.append({attempt, QPointF(xOf(attempt->endedUtc), layout.yOf(attempt->score))});
+    }
+
+    // The pass mark's label beside its line, where it covers no point: above or below the
+    // line, at the right, the left or the middle, whichever is clear first; where none is,
+    // the one that covers fewest.
+    layout.passY = layout.yOf(passScore);
+    const QSizeF label(metrics.horizontalAdvance(QStringLiteral("Pass mark %1").arg(passScore)) + 1, line);
+    const qreal pad = line * 0.3;
+    const qreal xs[3] = {plot.right() - pad - label.width(), plot.left() + pad,
+                         plot.center().x() - label.width() / 2};
+    // Clear of the markers of scores near the pass mark, which sit on the line.
+    const qreal gap = layout.radius + unit * 2;
+    const qreal ys[2] = {layout.passY - gap - label.height(), layout.passY + gap};
+    int fewest = std::numeric_limits<int>::max();
+    for (qreal labelY : ys) {
+        for (qreal labelX : xs) {
+            const QRectF box(QPointF(labelX, labelY), label);
+            if (!plot.contains(box))
+                continue;
+            const QRectF clear = box.adjusted(-layout.radius, -layout.radius, layout.radius, layout.radius);
+            const int covered = int(std::count_if(layout.points.cbegin(), layout.points.cend(),
+                                                  [&](const ScoreChartLayout::Point &p) { return clear.contains(p.at); }));
+            if (covered < fewest) {
+                fewest = covered;
+                layout.passLabel = box;
+            }
         }
+        if (fewest == 0)
+            break;
+    }
+
+    // The first and the last moment under the time axis: with the time of day where both
+    // fit, else the day alone, else as much of the day as fits.
+    if (attempts.isEmpty())
+        return layout;
+    const QDateTime firstTime = QDateTime::fromMSecsSinceEpoch(first, Qt::UTC);
+    const QDateTime lastTime = QDateTime::fromMSecsSinceEpoch(last, Qt::UTC);
+    const qreal datesTop = plot.bottom() + line * 0.3;
+    const qreal room = oneMoment ? plot.width() : plot.width() - line;
+    for (const QString &format : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd")}) {
+        layout.firstDate = firstTime.toLocalTime().toString(format);
+        layout.lastDate = oneMoment ? QString() : lastTime.toLocalTime().toString(format);
+        if (metrics.horizontalAdvance(layout.firstDate) + metrics.horizontalAdvance(layout.lastDate) <= room)
+            break;
+    }
+    const qreal each = oneMoment ? room : room / 2;
+    layout.firstDate = metrics.elidedText(layout.firstDate, Qt::ElideRight, each);
+    layout.lastDate = metrics.elidedText(layout.lastDate, Qt::ElideRight, each);
+    const qreal firstWidth = metrics.horizontalAdvance(layout.firstDate) + 1;
+    const qreal lastWidth = metrics.horizontalAdvance(layout.lastDate) + 1;
+    if (oneMoment) {
+        layout.firstDateBox = QRectF(plot.center().x() - firstWidth / 2, datesTop, firstWidth, line);
+    } else {
+        layout.firstDateBox = QRectF(plot.left(), datesTop, firstWidth, line);
+        layout.lastDateBox = QRectF(plot.right() - lastWidth, datesTop, lastWidth, line);
+    }
+    return layout;
+}
+
+void drawScoreChart(QPainter &painter, const QRectF &area, const QList<store::Attempt> &attempts, int passScore)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ScoreChartLayout layout =
+        scoreChartLayout(QFontMetricsF(painter.font(), painter.device()), area, attempts, passScore);
+    const QRectF &plot = layout.plot;
+    if (plot.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    const qreal line = layout.line;
+    const qreal unit = qMax<qreal>(1.0, line / 14.0);
+    const QColor ink(40, 40, 40);
+    painter.fillRect(plot, Qt::white);
+
+    // Scale and grid.
+    for (int score = 0; score <= 1000; score += 250) {
+        const qreal y = layout.yOf(score);
+        painter.setPen(QPen(QColor(210, 210, 210), unit * 0.7));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(ink);
+        painter.drawText(QRectF(area.left(), y - line / 2, plot.left() - area.left() - line * 0.3, line),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(score));
+    }
+    painter.setPen(QPen(ink, unit));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+
+    // The pass mark, labelled in words beside its line.
+    painter.setPen(QPen(ink, unit * 1.5, Qt::DashDotLine));
+    painter.drawLine(QPointF(plot.left(), layout.passY), QPointF(plot.right(), layout.passY));
+    painter.setPen(ink);
+    if (!layout.passLabel.isEmpty())
+        painter.drawText(layout.passLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pass mark %1").arg(passScore));
+
+    if (attempts.isEmpty()) {
+        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("No attempts recorded yet."));
+        painter.restore();
+        return;
+    }
+
+    // One line per exam through its points, then the markers on top.
+    const qreal radius = layout.radius;
+    for (int i = 0; i < layout.points.size();) {
+        const int exam = layout.points.at(i).attempt->exam;
+        int end = i;
+        QPainterPath path(layout.points.at(i).at);
+        while (++end < layout.points.size() && layout.points.at(end).attempt->exam == exam)
+            path.lineTo(layout.points.at(end).at);
+        const LineStyle style = styleOf(exam);
         painter.setPen(QPen(style.colour, unit * 2, style.dash, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
         painter.setPen(QPen(style.colour, unit));
         painter.setBrush(style.colour);
-        for (const store::Attempt *attempt : std::as_const(points))
-            drawMarker(painter, QPointF(xOf(attempt->endedUtc), yOf(attempt->score)), radius, style.marker);
+        for (; i < end; ++i)
+            drawMarker(painter, layout.points.at(i).at, radius, style.marker);
     }
-    painter.setClipping(false);
 
-    // The legend above the plot: a piece of each line with its marker, and the exam's name.
-    qreal x = plot.left();
-    const qreal legendY = area.top() + line * 0.8;
-    for (auto exam = byExam.cbegin(); exam != byExam.cend(); ++exam) {
-        const LineStyle style = styleOf(exam.key());
-        const qreal sample = line * 2.2;
+    // The legend: a piece of each line with its marker, and the exam's name.
+    for (const ScoreChartLayout::LegendEntry &entry : layout.legend) {
+        const LineStyle style = styleOf(entry.exam);
+        const qreal y = entry.sample.center().y();
         painter.setPen(QPen(style.colour, unit * 2, style.dash, Qt::RoundCap));
-        painter.drawLine(QPointF(x, legendY), QPointF(x + sample, legendY));
+        painter.drawLine(QPointF(entry.sample.left(), y), QPointF(entry.sample.right(), y));
         painter.setPen(QPen(style.colour, unit));
         painter.setBrush(style.colour);
-        drawMarker(painter, QPointF(x + sample / 2, legendY), radius, style.marker);
+        drawMarker(painter, entry.sample.center(), radius, style.marker);
         painter.setPen(ink);
-        const QString name = history::examName(exam.key());
-        const qreal width = metrics.horizontalAdvance(name);
-        painter.drawText(QRectF(x + sample + line * 0.3, legendY - line / 2, width + line, line),
-                         Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += sample + width + line * 1.6;
+        painter.drawText(entry.text, Qt::AlignLeft | Qt::AlignVCenter, history::examName(entry.exam));
     }
 
-    // The first and the last day under the time axis.
     painter.setPen(ink);
-    const QLocale locale;
-    const QRectF dates(plot.left(), plot.bottom() + line * 0.3, plot.width(), line);
-    const QDateTime firstTime = QDateTime::fromMSecsSinceEpoch(first, Qt::UTC).toLocalTime();
-    const QDateTime lastTime = QDateTime::fromMSecsSinceEpoch(last, Qt::UTC).toLocalTime();
-    if (oneMoment) {
-        painter.drawText(dates, Qt::AlignHCenter | Qt::AlignTop, locale.toString(firstTime, QLocale::ShortFormat));
-    } else {
-        painter.drawText(dates, Qt::AlignLeft | Qt::AlignTop, locale.toString(firstTime, QLocale::ShortFormat));
-        painter.drawText(dates, Qt::AlignRight | Qt::AlignTop, locale.toString(lastTime, QLocale::ShortFormat));
-    }
+    painter.drawText(layout.firstDateBox, Qt::AlignLeft | Qt::AlignTop, layout.firstDate);
+    if (!layout.lastDate.isEmpty())
+        painter.drawText(layout.lastDateBox, Qt::AlignLeft | Qt::AlignTop, layout.lastDate);
     painter.restore();
 }
 
@@ -196,9 +276,9 @@ void ScoreChart::setAttempts(const QList<store::Attempt> &attempts, int passScor
     // What the chart shows, for those who cannot see it.
     setAccessibleDescription(
         attempts.isEmpty() ? QStringLiteral("No attempts recorded yet.")
-                           : QStringLiteral("%1 attempts; the latest: %2, %3.")
-                                 .arg(attempts.size())
-                                 .arg(history::examName(attempts.first().exam), history::scoreText(attempts.first().score)));
+                           : QStringLiteral("%1; the latest: %2, %3.")
+                                 .arg(history::attemptCount(attempts.size()), history::examName(attempts.first().exam),
+                                      history::scoreText(attempts.first().score)));
     update();
 }
 

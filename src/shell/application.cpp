@@ -52,9 +52,9 @@ void Application::start()
 }
 
 QMessageBox::StandardButton Application::message(const QString &text, QMessageBox::StandardButtons buttons,
-                                                 QMessageBox::Icon icon)
+                                                 QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton)
 {
-    return dialogs().message(text, m_profile.programTitle, buttons, icon);
+    return dialogs().message(text, m_profile.programTitle, buttons, icon, defaultButton);
 }
 
 void Application::reportDatabaseError(const store::DatabaseError &error)

@@ -86,9 +86,10 @@ public:
     // Start-up: shows the main window and does nothing else.
     void start();
 
-    // A message box under the program title.
+    // A message box under the program title; Enter presses `defaultButton` where one is given.
     QMessageBox::StandardButton message(const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                        QMessageBox::Icon icon = QMessageBox::NoIcon);
+                                        QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // Names the database file, its folder and the engine's reason.
     void reportDatabaseError(const store::DatabaseError &error);
     // Prints a window's image on the default printer; a message box says why if it cannot.

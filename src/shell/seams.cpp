@@ -4,11 +4,14 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFocusFrame>
 #include <QInputDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace vextor {
@@ -35,6 +38,21 @@ QRect contentArea(const QWidget *window)
 
 void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
 {
+    // Where the keyboard is has no place on paper: the frame that follows the focus stays
+    // off the page (a dark band around a whole text box otherwise).
+    QList<QPointer<QFocusFrame>> focusFrames;
+    for (QFocusFrame *frame : window->findChildren<QFocusFrame *>()) {
+        if (frame->isVisible()) {
+            frame->hide();
+            focusFrames.append(frame);
+        }
+    }
+    const auto showFrames = qScopeGuard([&focusFrames] {
+        for (const QPointer<QFocusFrame> &frame : std::as_const(focusFrames)) {
+            if (frame)
+                frame->show();
+        }
+    });
     const QRect area = contentArea(window);
     if (area.isEmpty() || page.isEmpty())
         return;
@@ -49,10 +67,13 @@ void renderOnPage(QWidget *window, QPainter &painter, const QRectF &page)
 }
 
 QMessageBox::StandardButton QtDialogs::message(const QString &text, const QString &title,
-                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
     return QMessageBox::StandardButton(box.exec());
 }
@@ -65,13 +86,41 @@ QString QtDialogs::prompt(const QString &message, const QString &title, const QS
     return ok ? text : QStringLiteral("");
 }
 
-bool DefaultPrinter::print(QWidget *window, QString *error)
+InstalledPrinters systemPrinters()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        *error = QStringLiteral("No printer is installed.");
+    return {QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName()};
+}
+
+DefaultPrinter::DefaultPrinter(std::function<InstalledPrinters()> installed)
+    : m_installed(std::move(installed))
+{
+}
+
+bool DefaultPrinter::defaultPrinter(QPrinterInfo *info, QString *error) const
+{
+    const InstalledPrinters printers = m_installed();
+    if (printers.defaultName.isEmpty()) {
+        // Another printer than the default could send the page anywhere; the user chooses.
+        *error = printers.names.isEmpty()
+                     ? QStringLiteral("No printer is installed.")
+                     : QStringLiteral("No default printer is set. Printers installed: %1. Set one as the default to "
+                                      "print.")
+                           .arg(printers.names.join(QStringLiteral(", ")));
         return false;
     }
+    *info = QPrinterInfo::printerInfo(printers.defaultName);
+    if (info->isNull()) {
+        *error = QStringLiteral("The printer \"%1\" could not be found.").arg(printers.defaultName);
+        return false;
+    }
+    return true;
+}
+
+bool DefaultPrinter::print(QWidget *window, QString *error)
+{
+    QPrinterInfo info;
+    if (!defaultPrinter(&info, error))
+        return false;
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(window->windowTitle());
     QPainter painter;
@@ -131,11 +180,9 @@ ReportOutcome paintReport(QPagedPaintDevice &device, const ReportPage &drawPage)
 
 bool DefaultPrinter::printReport(const QString &title, const ReportPage &drawPage, QString *error)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        *error = QStringLiteral("No printer is installed.");
+    QPrinterInfo info;
+    if (!defaultPrinter(&info, error))
         return false;
-    }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     switch (paintReport(printer, drawPage)) {

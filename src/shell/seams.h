@@ -10,6 +10,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QPrinterInfo;
 class QRectF;
 class QWidget;
 
@@ -23,10 +24,11 @@ class Dialogs
 {
 public:
     virtual ~Dialogs() = default;
-    // A modal message box; returns the button pressed.
+    // A modal message box; returns the button pressed. Enter presses `defaultButton`; with
+    // none given the box chooses, the first accepting button (Yes, OK).
     virtual QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::Icon icon) = 0;
+                                                QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
     // A modal text prompt: the text on OK, an empty text on Cancel or close.
     virtual QString prompt(const QString &message, const QString &title, const QString &defaultText) = 0;
     // A modal prompt for a file to save to, starting at `suggested`, offering the files of
@@ -89,16 +91,36 @@ class QtDialogs : public Dialogs
 {
 public:
     QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
     QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 };
 
+// The printers the system has, by name, and the one that is its default (empty: none).
+struct InstalledPrinters
+{
+    QStringList names;
+    QString defaultName;
+};
+InstalledPrinters systemPrinters();
+
+// Prints on the system's default printer, and nowhere else: without a default it fails
+// and says why, naming the printers there are.
 class DefaultPrinter : public Printer
 {
 public:
+    // `installed` tells which printers there are; the system's print service by default.
+    explicit DefaultPrinter(std::function<InstalledPrinters()> installed = systemPrinters);
+
     bool print(QWidget *window, QString *error) override;
     bool printReport(const QString &title, const ReportPage &drawPage, QString *error) override;
+
+private:
+    // The default printer, or false with the reason there is none.
+    bool defaultPrinter(QPrinterInfo *info, QString *error) const;
+
+    std::function<InstalledPrinters()> m_installed;
 };
 
 class DesktopLauncher : public Launcher

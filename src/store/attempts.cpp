@@ -193,11 +193,14 @@ DatabaseError readHistory(const Location &where, History *history)
 {
     *history = {};
     return runStep(QStringLiteral("history"), where, [history](QSqlDatabase &db, QString *reason) {
+        // A file built before domains had titles has no such column.
+        bool titled = false;
         return selectRows(db, AttemptTable, sql::attemptsNewestFirst(), {}, reason,
                           [history](const QSqlQuery &query) { history->attempts.append(attemptFrom(query)); })
-            && selectRows(db, BlueprintTable, sql::blueprint(), {}, reason, [history](const QSqlQuery &query) {
-                   history->blueprint.append(
-                       {query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
+            && hasColumn(db, BlueprintTable, QStringLiteral("domain_title"), &titled, reason)
+            && selectRows(db, BlueprintTable, sql::blueprint(titled), {}, reason, [history](const QSqlQuery &query) {
+                   history->blueprint.append({query.value(0).toString(), query.value(1).toInt(),
+                                              query.value(2).toString(), query.value(3).toString()});
                });
     });
 }

@@ -157,6 +157,7 @@ bool insertBlueprint(QSqlDatabase &db, const QList<BlueprintRow> &rows, QString 
             query.bindValue(QStringLiteral(":domain"), row.domain);
             query.bindValue(QStringLiteral(":title"), row.title);
             query.bindValue(QStringLiteral(":weight"), row.weight);
+            query.bindValue(QStringLiteral(":domain_title"), row.domainTitle);
         },
         error);
 }

@@ -48,6 +48,7 @@ struct BlueprintRow
     int domain = 0;
     QString title;
     double weight = 0;  // of the objective's domain, in per cent
+    QString domainTitle;
 };
 bool insertBlueprint(QSqlDatabase &db, const QList<BlueprintRow> &rows, QString *error);
 

@@ -154,8 +154,8 @@ QString insertTestInformation()
 
 QString insertBlueprint()
 {
-    return fill("INSERT INTO {Blueprint} (objective, domain, title, weight)"
-                " VALUES (:objective, :domain, :title, :weight);");
+    return fill("INSERT INTO {Blueprint} (objective, domain, title, weight, domain_title)"
+                " VALUES (:objective, :domain, :title, :weight, :domain_title);");
 }
 
 QString insertObjective()
@@ -215,7 +215,11 @@ QString attemptUuidColumn() { return fill("ALTER TABLE {Attempt} ADD COLUMN uuid
 
 QString attemptUuidIndex() { return fill("CREATE UNIQUE INDEX IF NOT EXISTS {Attempt}_uuid ON {Attempt} (uuid);"); }
 
-QString blueprint() { return fill("SELECT objective, domain, title FROM {Blueprint};"); }
+QString blueprint(bool domainTitles)
+{
+    return domainTitles ? fill("SELECT objective, domain, title, domain_title FROM {Blueprint};")
+                        : fill("SELECT objective, domain, title, NULL FROM {Blueprint};");
+}
 
 QString objectivesOfExam() { return fill("SELECT ID, objective FROM {Objective} WHERE exam = :exam;"); }
 

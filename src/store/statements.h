@@ -63,7 +63,9 @@ QString tableInfo(const QString &schema, const QString &table); // the columns o
                                      // of the store's own names, never outside input
 QString attemptUuidColumn();         // tblAttempt's uuid, for a file from before it
 QString attemptUuidIndex();          // one attempt to a UUID
-QString blueprint();                 // objective, domain, title of every objective
+// objective, domain, title and the domain's title of every objective; NULL for the last
+// where the file's table has no domain_title (built before domains had titles)
+QString blueprint(bool domainTitles);
 QString objectivesOfExam();          // ID, objective of each question of :exam
 
 // ----- The session of the exam in progress (sessions.h)

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "exhibitnavigation.h"
+#include "focusstyle.h"
 #include "programicon.h"
 #include "ui.h"
 
@@ -13,11 +14,14 @@
 namespace vextor {
 
 QMessageBox::StandardButton FakeDialogs::message(const QString &text, const QString &title,
-                                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+                                                 QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButton defaultButton)
 {
-    messages.append({text, title, buttons, icon});
+    messages.append({text, title, buttons, icon, defaultButton});
     if (onMessage)
         onMessage(messages.last());
+    if (passOn)
+        return passOn->message(text, title, buttons, icon, defaultButton);
     if (!answers.isEmpty())
         return answers.takeFirst();
     for (int bit = 0; bit < 32; ++bit) {
@@ -175,6 +179,7 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
         previousHandler = qInstallMessageHandler(quietOffscreen);
         // The faces the program shows its windows in, as main() maps them.
         ui::installFontSubstitutions();
+        installFocusStyle();
         return true;
     }();
     Q_UNUSED(once);

@@ -34,6 +34,7 @@ public:
         QString title;
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
     };
     struct Prompt
     {
@@ -53,9 +54,12 @@ public:
     QStringList saveAnswers;
     // Runs inside a message box, while it is open (after it was recorded).
     std::function<void(const Message &)> onMessage;
+    // When set, message boxes are recorded and then shown by it, which answers them.
+    std::unique_ptr<Dialogs> passOn;
 
     QMessageBox::StandardButton message(const QString &text, const QString &title,
-                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon) override;
+                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) override;
     QString prompt(const QString &message, const QString &title, const QString &defaultText) override;
     QString saveFileName(const QString &title, const QString &suggested, const QString &filter) override;
 

@@ -4,6 +4,7 @@
 #include "exhibitfile.h"
 #include "exhibitnavigation.h"
 #include "examwindow.h"
+#include "historytext.h"
 #include "hyperlink.h"
 #include "registration.h"
 #include "reviewwindow.h"
@@ -932,10 +933,7 @@ bool Walker::followExamStart(QString *failure)
     Application &app = m_app->app();
     bool continued = false;
     for (const Asked &asked : std::as_const(m_asked)) {
-        if (asked.text == QStringLiteral("Clear the history of every exam? The %1 attempts recorded so far cannot be "
-                                          "brought back.")
-                              .arg(m_attempts)
-            && asked.answer == QMessageBox::Yes) {
+        if (asked.text == history::clearQuestion(m_attempts) && asked.answer == QMessageBox::Yes) {
             log(QStringLiteral("    history cleared"));
             m_attempts = 0;
             m_modelChanged = true;
@@ -1233,7 +1231,7 @@ bool Walker::checkWindows(QString *failure)
     if (Window *history = windows.instance(names::frmHistory); history && history->form()) {
         auto *allOfExam = history->form()->findChild<QAbstractButton *>(QStringLiteral("optExam"));
         auto *scope = history->form()->findChild<QLabel *>(QStringLiteral("lblScope"));
-        static const QRegularExpression examScope(QStringLiteral("^(all \\d+ attempts|the one attempt) of "));
+        static const QRegularExpression examScope(QStringLiteral("^(All \\d+ attempts|The one attempt) of "));
         if (allOfExam && scope && !scope->text().startsWith(QStringLiteral("No attempts"))
             && allOfExam->isChecked() != examScope.match(scope->text()).hasMatch())
             return fail(failure, QStringLiteral("the history window shows \"%1\" with %2 chosen")
