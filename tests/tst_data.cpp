@@ -32,6 +32,11 @@ QString fixture(const QString &name)
     return QFINDTESTDATA(QStringLiteral("data/mkdb/exams/") + name);
 }
 
+QString poolFixture(const QString &name)
+{
+    return QFINDTESTDATA(QStringLiteral("data/mkdb/pool/") + name);
+}
+
 // A read-only connection to one database file for as long as it lives.
 class Reader
 {
@@ -205,6 +210,7 @@ private Q_SLOTS:
     void builderRejects();
     void goodBuildFillsTables();
     void singleExamBuildHasOnlyItsTables();
+    void poolBuildFillsThePracticeTable();
     void pictureExhibitsAreDrawnOnWhiteAndFitted();
     void fontListTakesTheFirstFamilyAvailable();
     void similarityIsTheJaccardIndexOfWordPairs_data();
@@ -224,7 +230,8 @@ void TestData::builderRejects_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("sources");
-    QTest::addColumn<QString>("expected");  // FILE: the last source; BLUEPRINT: the blueprint; an SVG as it stands
+    // FILE: the last source; POOL: the last pool; BLUEPRINT: the blueprint; an SVG as it stands
+    QTest::addColumn<QString>("expected");
 
     const QStringList count{QStringLiteral("--count"), QStringLiteral("2")};
     const auto row = [](const char *name, const QStringList &options, const QStringList &sources,
@@ -301,6 +308,28 @@ void TestData::builderRejects_data()
         {QStringLiteral("good_a.yaml")},
         QStringLiteral("BLUEPRINT:8: objective \"1.1\" given twice (first at line 7)"));
 
+    // A pool question has two to six answers, one or two correct, and a difficulty; a pool
+    // file has no test information.
+    const auto pool = [&](const char *name, const QString &expected) {
+        row(name, count + QStringList{QStringLiteral("--pool"), poolFixture(QStringLiteral("pool_faults.yaml"))},
+            {QStringLiteral("good_a.yaml")}, expected);
+    };
+    pool("pool_test_information", QStringLiteral("POOL:1: unknown key \"test_information\" (known: questions)"));
+    pool("pool_one_answer", QStringLiteral("POOL:7: 1 answer, a question needs 2 to 6"));
+    pool("pool_seven_answers", QStringLiteral("POOL:13: 7 answers, a question needs 2 to 6"));
+    pool("pool_three_keyed", QStringLiteral("POOL:20: 3 correct answers, a pool question has one or two"));
+    pool("pool_key_beyond_its_answers", QStringLiteral("POOL:26: correct answer \"4\" is not a number from 1 to 3"));
+    pool("pool_no_difficulty", QStringLiteral("POOL:28: missing key \"difficulty\""));
+    pool("pool_unknown_difficulty", QStringLiteral("POOL:34: difficulty \"tricky\" must be easy, medium or hard"));
+    row("pool_id_in_two_files",
+        count + QStringList{QStringLiteral("--pool"), poolFixture(QStringLiteral("pool_a.yaml")), QStringLiteral("--pool"),
+                            poolFixture(QStringLiteral("pool_clash.yaml"))},
+        {QStringLiteral("good_a.yaml")}, QStringLiteral("POOL:2: id 1002 is taken by the pool question at pool_a.yaml:10"));
+    row("pool_objective_unknown",
+        withBlueprint(QStringLiteral("blueprint.yaml"))
+            + QStringList{QStringLiteral("--pool"), poolFixture(QStringLiteral("pool_faults.yaml"))},
+        {QStringLiteral("good_a.yaml")}, QStringLiteral("POOL:4: missing key \"objective\""));
+
     // The edition's profile gives the exam length.
     row("edition_sets_the_length", {QStringLiteral("--edition"), QStringLiteral("demo")}, {QStringLiteral("good_a.yaml")},
         QStringLiteral("FILE:8: the exam needs %1 questions, this file has 2").arg(demoEdition().examLength));
@@ -320,6 +349,9 @@ void TestData::builderRejects()
         arguments.append(path);
     }
     expected.replace(QLatin1String("FILE"), arguments.last());
+    const qsizetype pool = options.lastIndexOf(QStringLiteral("--pool"));
+    if (pool >= 0)
+        expected.replace(QLatin1String("POOL"), options.at(pool + 1));
     const qsizetype blueprint = options.indexOf(QStringLiteral("--blueprint"));
     if (blueprint >= 0)
         expected.replace(QLatin1String("BLUEPRINT"), options.at(blueprint + 1));
@@ -355,9 +387,9 @@ void TestData::goodBuildFillsTables()
 
     Reader db(file);
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
-                                  QStringLiteral("exam2"), QStringLiteral("exam22"), QStringLiteral("showans"),
-                                  QStringLiteral("tblBlueprint"), QStringLiteral("tblObjective"),
-                                  QStringLiteral("tblRandom")}));
+                                  QStringLiteral("exam2"), QStringLiteral("exam22"), QStringLiteral("practice"),
+                                  QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
+                                  QStringLiteral("tblObjective"), QStringLiteral("tblRandom")}));
 
     const auto response1 = db.rows(QStringLiteral("SELECT %1 FROM exam1 ORDER BY ID").arg(questionColumns()));
     const auto key1 = db.rows(QStringLiteral("SELECT %1 FROM exam11 ORDER BY ID").arg(questionColumns()));
@@ -401,11 +433,14 @@ void TestData::goodBuildFillsTables()
              (QList<QVariantList>{{QStringLiteral("1.1"), 1, QStringLiteral("First objective"), 60.0},
                                   {QStringLiteral("1.2"), 1, QStringLiteral("Second objective"), 60.0},
                                   {QStringLiteral("2.1"), 2, QStringLiteral("Third objective"), 40.0}}));
-    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective ORDER BY exam, ID")),
-             (QList<QVariantList>{{1, 1, QStringLiteral("1.1")},
-                                  {1, 2, QStringLiteral("2.1")},
-                                  {2, 1, QStringLiteral("1.2")},
-                                  {2, 2, QStringLiteral("1.1")}}));
+    // A difficulty where the question gives one, else NULL.
+    const QVariant unknown(QMetaType::fromType<QString>());
+    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective, difficulty FROM tblObjective ORDER BY exam, ID")),
+             (QList<QVariantList>{{1, 1, QStringLiteral("1.1"), unknown},
+                                  {1, 2, QStringLiteral("2.1"), QStringLiteral("hard")},
+                                  {2, 1, QStringLiteral("1.2"), unknown},
+                                  {2, 2, QStringLiteral("1.1"), unknown}}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM practice")).at(0).at(0).toInt(), 0);
 
     QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/good.png"))).read().size(), QSize(200, 100));
     QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/big.png"))).read().size(), QSize(900, 360));
@@ -421,7 +456,7 @@ void TestData::singleExamBuildHasOnlyItsTables()
     QCOMPARE(run.exitCode, 0);
     Reader db(file);
     QCOMPARE(db.tables(), sorted({QStringLiteral("Test Information"), QStringLiteral("exam1"), QStringLiteral("exam11"),
-                                  QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
+                                  QStringLiteral("practice"), QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
                                   QStringLiteral("tblObjective"), QStringLiteral("tblRandom")}));
     QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM \"Test Information\"")).at(0).at(0).toInt(), 1);
     // Without a blueprint the objectives go unchecked, and unrecorded.
@@ -430,6 +465,44 @@ void TestData::singleExamBuildHasOnlyItsTables()
                  .at(0)
                  .toInt(),
              0);
+}
+
+// Pool files fill the table practice: two to six answers, those beyond a question's own
+// NULL with their key 0, and their objectives and difficulties under the pool's exam number.
+void TestData::poolBuildFillsThePracticeTable()
+{
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("qeln09.mdb"));
+    const QString pool = poolFixture(QStringLiteral("pool_a.yaml"));
+    const ProgramRun run = runTool({QStringLiteral("--count"), QStringLiteral("2"), QStringLiteral("--blueprint"),
+                                    blueprintFixture(), QStringLiteral("--pool"), pool, QStringLiteral("--pool"),
+                                    poolFixture(QStringLiteral("pool_b.yaml")), file,
+                                    QStringLiteral(VEXTOR_SCHEMA_FILE), fixture(QStringLiteral("good_a.yaml"))});
+    QCOMPARE(run.exitCode, 0);
+    // "Yes" is longer than "No": the longest answer of two counts too.
+    QVERIFY2(run.errors.contains(pool + QStringLiteral(": note: 2 questions, 1 with an exhibit (50.0 %), 1 whose key "
+                                                       "is the longest answer (50.0 %)")),
+             qPrintable(run.errors));
+
+    Reader db(file);
+    const QVariant none(QMetaType::fromType<QString>());
+    QCOMPARE(db.rows(QStringLiteral("SELECT * FROM practice ORDER BY ID")),
+             (QList<QVariantList>{
+                 {1001, QStringLiteral("Is a pool question with two answers fine?"), QStringLiteral("Yes"),
+                  QStringLiteral("No"), none, none, none, none, 1, 0, 0, 0, 0, 0, QStringLiteral("Pool fixture 1001."),
+                  none},
+                 {1002, QStringLiteral("Which two of six pool answers are keyed? (Choose two.)"),
+                  QStringLiteral("Uniform"), QStringLiteral("Victor"), QStringLiteral("Whiskey"), QStringLiteral("Xray"),
+                  QStringLiteral("Yankee"), QStringLiteral("Zulu"), 0, 1, 0, 0, 0, 1,
+                  QStringLiteral("Pool fixture 1002."), QStringLiteral("exhibits/good.png")},
+                 {2001, QStringLiteral("Three answers in a second pool file?"), QStringLiteral("Oscar"),
+                  QStringLiteral("Papa"), QStringLiteral("Kilo"), none, none, none, 0, 0, 1, 0, 0, 0,
+                  QStringLiteral("Pool fixture 2001."), none}}));
+    QCOMPARE(db.rows(QStringLiteral("SELECT ID, objective, difficulty FROM tblObjective WHERE exam = 4 ORDER BY ID")),
+             (QList<QVariantList>{{1001, QStringLiteral("1.2"), QStringLiteral("easy")},
+                                  {1002, QStringLiteral("2.1"), QStringLiteral("hard")},
+                                  {2001, QStringLiteral("1.1"), QStringLiteral("medium")}}));
+    QCOMPARE(QImageReader(out.filePath(QStringLiteral("exhibits/good.png"))).read().size(), QSize(200, 100));
 }
 
 // PNG, JPEG and GIF exhibits become PNGs as drawings do: fitted to the viewer's box (not
@@ -576,8 +649,8 @@ void TestData::shippedFilesMatchTheirSources()
     QVERIFY2(QFileInfo::exists(run.filePath(file)), "the run folder has its database");
     Reader db(shipped.filePath(file));
 
-    QStringList tables{QStringLiteral("Test Information"), QStringLiteral("showans"), QStringLiteral("tblBlueprint"),
-                       QStringLiteral("tblObjective"), QStringLiteral("tblRandom")};
+    QStringList tables{QStringLiteral("Test Information"), QStringLiteral("practice"), QStringLiteral("showans"),
+                       QStringLiteral("tblBlueprint"), QStringLiteral("tblObjective"), QStringLiteral("tblRandom")};
     for (int k = 1; k <= sources.size(); ++k)
         tables << QStringLiteral("exam%1").arg(k) << QStringLiteral("exam%1%1").arg(k);
     QCOMPARE(db.tables(), sorted(tables));
@@ -627,7 +700,7 @@ void TestData::shippedFilesMatchTheirSources()
             QCOMPARE(response.at(i).mid(10), row.mid(10));
 
             QVERIFY2(flags(response.at(i)) == (QList<int>{0, 0, 0, 0}), qPrintable(where));
-            QCOMPARE(flags(row), (QList<int>(question.key.begin(), question.key.end())));
+            QCOMPARE(flags(row), (QList<int>(question.key.begin(), question.key.begin() + bank::ExamAnswers)));
             QVERIFY2(flags(row).contains(1), qPrintable(where));
             multiAnswer += flags(row).count(1) > 1;
 
@@ -657,7 +730,7 @@ void TestData::shippedFilesMatchTheirSources()
             }
         }
     }
-    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective ORDER BY exam, ID")),
+    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective WHERE exam <= 3 ORDER BY exam, ID")),
              expectedObjectives);
     qInfo("%s: %d questions, %d with more than one correct answer, %d with an exhibit", qPrintable(folder),
           int(questionsSeen.size()), multiAnswer, withExhibit);

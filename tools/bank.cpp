@@ -164,8 +164,21 @@ void readInformation(const Entry &header, TestInformation *information, Reporter
     }
 }
 
+// What a question of the file being read may hold: an exam's four answers, or a pool's
+// two to six of which one or two are correct and whose difficulty is required.
+struct Shape
+{
+    bool pool = false;
+    int leastAnswers() const { return pool ? LeastAnswers : ExamAnswers; }
+    int mostAnswers() const { return pool ? MostAnswers : ExamAnswers; }
+    QString answerCount() const
+    {
+        return pool ? QStringLiteral("%1 to %2").arg(LeastAnswers).arg(MostAnswers) : QString::number(ExamAnswers);
+    }
+};
+
 // The fields of a question, each read on its own from its entry.
-void readId(const Entry &entry, Question *question, Reporter &report)
+void readId(const Entry &entry, Question *question, const Shape &, Reporter &report)
 {
     long long value = 0;
     if (!entry.value.IsScalar() || !YAML::convert<long long>::decode(entry.value, value) || value < 1)
@@ -174,14 +187,25 @@ void readId(const Entry &entry, Question *question, Reporter &report)
         question->id = value;
 }
 
-void readObjective(const Entry &entry, Question *question, Reporter &report)
+void readObjective(const Entry &entry, Question *question, const Shape &, Reporter &report)
 {
     question->objectiveLine = lineOf(entry.key);
     if (const auto value = text(entry, "objective", report))
         question->objective = value->trimmed();
 }
 
-// A text that may not be blank: the question and the explanation.
+void readDifficulty(const Entry &entry, Question *question, const Shape &, Reporter &report)
+{
+    const std::optional<QString> value = text(entry, "difficulty", report);
+    if (!value)
+        return;
+    if (!isDifficulty(*value))
+        report.add(lineOf(entry.key), QStringLiteral("difficulty \"%1\" must be easy, medium or hard").arg(*value));
+    else
+        question->difficulty = *value;
+}
+
+// A text that may not be blank: the question, the explanation and a calculation.
 void readFilledText(const Entry &entry, QString *target, Reporter &report)
 {
     const std::string name = entry.key.Scalar();
@@ -192,20 +216,23 @@ void readFilledText(const Entry &entry, QString *target, Reporter &report)
     }
 }
 
-void readQuestionText(const Entry &entry, Question *question, Reporter &report)
+void readQuestionText(const Entry &entry, Question *question, const Shape &, Reporter &report)
 {
     readFilledText(entry, &question->question, report);
 }
 
-void readAnswers(const Entry &entry, Question *question, Reporter &report)
+void readAnswers(const Entry &entry, Question *question, const Shape &shape, Reporter &report)
 {
     const YAML::Node &list = entry.value;
     if (!list.IsSequence()) {
-        report.add(lineOf(entry.key), QStringLiteral("\"answers\" must be a list of four texts"));
+        report.add(lineOf(entry.key), QStringLiteral("\"answers\" must be a list of %1 texts").arg(shape.answerCount()));
         return;
     }
-    if (list.size() != 4) {
-        report.add(lineOf(entry.key), QStringLiteral("%1 answers, a question needs 4").arg(list.size()));
+    if (int(list.size()) < shape.leastAnswers() || int(list.size()) > shape.mostAnswers()) {
+        report.add(lineOf(entry.key), QStringLiteral("%1 %2, a question needs %3")
+                                          .arg(list.size())
+                                          .arg(list.size() == 1 ? QStringLiteral("answer") : QStringLiteral("answers"),
+                                               shape.answerCount()));
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -221,7 +248,9 @@ void readAnswers(const Entry &entry, Question *question, Reporter &report)
     }
 }
 
-void readCorrect(const Entry &entry, Question *question, Reporter &report)
+// Read after the answers, so that a pool question's key is checked against its own number
+// of answers.
+void readCorrect(const Entry &entry, Question *question, const Shape &shape, Reporter &report)
 {
     const YAML::Node &list = entry.value;
     if (!list.IsSequence()) {
@@ -232,25 +261,35 @@ void readCorrect(const Entry &entry, Question *question, Reporter &report)
         report.add(lineOf(entry.key), QStringLiteral("no correct answer"));
         return;
     }
+    const int answers = shape.pool && !question->answers.isEmpty() ? int(question->answers.size()) : shape.mostAnswers();
     for (const YAML::Node &number : list) {
         int value = 0;
-        if (!number.IsScalar() || !YAML::convert<int>::decode(number, value) || value < 1 || value > 4) {
-            report.add(lineOf(number), QStringLiteral("correct answer \"%1\" is not a number from 1 to 4")
-                                           .arg(number.IsScalar() ? scalarText(number) : QString()));
+        if (!number.IsScalar() || !YAML::convert<int>::decode(number, value) || value < 1 || value > answers) {
+            report.add(lineOf(number), QStringLiteral("correct answer \"%1\" is not a number from 1 to %2")
+                                           .arg(number.IsScalar() ? scalarText(number) : QString())
+                                           .arg(answers));
         } else if (question->key[value - 1]) {
             report.add(lineOf(number), QStringLiteral("correct answer %1 is listed twice").arg(value));
         } else {
             question->key[value - 1] = 1;
         }
     }
+    if (shape.pool && list.size() > 2)
+        report.add(lineOf(entry.key),
+                   QStringLiteral("%1 correct answers, a pool question has one or two").arg(list.size()));
 }
 
-void readExplanation(const Entry &entry, Question *question, Reporter &report)
+void readExplanation(const Entry &entry, Question *question, const Shape &, Reporter &report)
 {
     readFilledText(entry, &question->explanation, report);
 }
 
-void readExhibitName(const Entry &entry, Question *question, Reporter &report)
+void readCalculation(const Entry &entry, Question *question, const Shape &, Reporter &report)
+{
+    readFilledText(entry, &question->calculation, report);
+}
+
+void readExhibitName(const Entry &entry, Question *question, const Shape &, Reporter &report)
 {
     question->exhibitLine = lineOf(entry.key);
     const std::optional<QString> value = text(entry, "exhibit", report);
@@ -266,22 +305,26 @@ void readExhibitName(const Entry &entry, Question *question, Reporter &report)
     question->exhibit = *value;
 }
 
-void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
+void readQuestion(const YAML::Node &node, const Shape &shape, Question *question, Reporter &report)
 {
+    enum Need { Optional, Required, RequiredInPool };
     struct Field
     {
         const char *name;
-        bool required;
-        void (*read)(const Entry &, Question *, Reporter &);
+        Need need;
+        void (*read)(const Entry &, Question *, const Shape &, Reporter &);
     };
+    // In this order: the key is read after the answers it names.
     static const Field fields[] = {
-        {"id", true, readId},
-        {"objective", false, readObjective},
-        {"question", true, readQuestionText},
-        {"answers", true, readAnswers},
-        {"correct", true, readCorrect},
-        {"explanation", true, readExplanation},
-        {"exhibit", false, readExhibitName},
+        {"id", Required, readId},
+        {"objective", Optional, readObjective},
+        {"difficulty", RequiredInPool, readDifficulty},
+        {"question", Required, readQuestionText},
+        {"answers", Required, readAnswers},
+        {"correct", Required, readCorrect},
+        {"explanation", Required, readExplanation},
+        {"exhibit", Optional, readExhibitName},
+        {"calculation", Optional, readCalculation},
     };
     static const QStringList known = [] {
         QStringList names;
@@ -299,8 +342,8 @@ void readQuestion(const YAML::Node &node, Question *question, Reporter &report)
     for (const Field &field : fields) {
         const auto it = found.find(field.name);
         if (it != found.end())
-            field.read(it->second, question, report);
-        else if (field.required)
+            field.read(it->second, question, shape, report);
+        else if (field.need == Required || (field.need == RequiredInPool && shape.pool))
             report.add(question->line, QStringLiteral("missing key \"%1\"").arg(QLatin1String(field.name)));
     }
 }
@@ -657,17 +700,62 @@ QString at(const QString &path, int line, const QString &message)
     return QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(message);
 }
 
-bool load(const QString &path, int expectedCount, Bank *bank, QStringList *errors)
+namespace {
+
+// The questions under `list`, read in the file's shape; an exam needs `expectedCount` of them
+// (0: any number).
+void readQuestions(const Entry &list, const Shape &shape, int expectedCount, Bank *bank, Reporter &report)
+{
+    if (!list.value.IsSequence() && !list.value.IsNull()) {
+        report.add(lineOf(list.key), QStringLiteral("\"questions\" must be a list of questions"));
+        return;
+    }
+    QHash<qint64, int> firstLine;
+    for (const YAML::Node &node : list.value) {
+        Question question;
+        readQuestion(node, shape, &question, report);
+        if (question.id > 0) {
+            if (firstLine.contains(question.id))
+                report.add(question.line, QStringLiteral("duplicate id %1 (first at line %2)")
+                                              .arg(question.id)
+                                              .arg(firstLine.value(question.id)));
+            else
+                firstLine.insert(question.id, question.line);
+        }
+        bank->questions.append(question);
+    }
+    const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
+    if (expectedCount > 0 && count != expectedCount)
+        report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
+}
+
+// Reads the file `path` and hands its text to `loadText`.
+template<class LoadText>
+bool loadFile(const QString &path, Bank *bank, QStringList *errors, LoadText loadText)
 {
     bank->path = path;
     Reporter report(path, errors);
     const std::optional<QByteArray> yaml = readFile(path, report);
-    return yaml && loadText(*yaml, path, expectedCount, bank, errors);
+    return yaml && loadText(*yaml);
+}
+
+} // namespace
+
+bool isDifficulty(const QString &value)
+{
+    return value == QLatin1String("easy") || value == QLatin1String("medium") || value == HardDifficulty;
+}
+
+bool load(const QString &path, int expectedCount, Bank *bank, QStringList *errors)
+{
+    return loadFile(path, bank, errors,
+                    [&](const QByteArray &yaml) { return loadText(yaml, path, expectedCount, bank, errors); });
 }
 
 bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors)
 {
     bank->path = path;
+    bank->pool = false;
     Reporter report(path, errors);
     const std::optional<YAML::Node> root =
         parseMapping(yaml, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
@@ -686,29 +774,31 @@ bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Ba
         report.add(1, QStringLiteral("missing key \"questions\""));
         return false;
     }
-    const Entry &list = questions->second;
-    if (!list.value.IsSequence() && !list.value.IsNull()) {
-        report.add(lineOf(list.key), QStringLiteral("\"questions\" must be a list of questions"));
+    readQuestions(questions->second, Shape{false}, expectedCount, bank, report);
+    return report.count() == 0;
+}
+
+bool loadPool(const QString &path, Bank *bank, QStringList *errors)
+{
+    return loadFile(path, bank, errors, [&](const QByteArray &yaml) { return loadPoolText(yaml, path, bank, errors); });
+}
+
+bool loadPoolText(const QByteArray &yaml, const QString &path, Bank *bank, QStringList *errors)
+{
+    bank->path = path;
+    bank->pool = true;
+    Reporter report(path, errors);
+    const std::optional<YAML::Node> root =
+        parseMapping(yaml, QStringLiteral("a pool needs the key \"questions\""), report);
+    if (!root)
+        return false;
+    const auto found = entries(*root, {QStringLiteral("questions")}, report);
+    const auto questions = found.find("questions");
+    if (questions == found.end()) {
+        report.add(1, QStringLiteral("missing key \"questions\""));
         return false;
     }
-
-    QHash<qint64, int> firstLine;
-    for (const YAML::Node &node : list.value) {
-        Question question;
-        readQuestion(node, &question, report);
-        if (question.id > 0) {
-            if (firstLine.contains(question.id))
-                report.add(question.line, QStringLiteral("duplicate id %1 (first at line %2)")
-                                              .arg(question.id)
-                                              .arg(firstLine.value(question.id)));
-            else
-                firstLine.insert(question.id, question.line);
-        }
-        bank->questions.append(question);
-    }
-    const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
-    if (expectedCount > 0 && count != expectedCount)
-        report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
+    readQuestions(questions->second, Shape{true}, 0, bank, report);
     return report.count() == 0;
 }
 
@@ -871,12 +961,12 @@ bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *no
 
 bool keyIsLongest(const Question &question)
 {
-    if (question.answers.size() != 4)
+    if (question.answers.size() < 2 || question.answers.size() > MostAnswers)
         return false;
     qsizetype longest = -1;
     int longestAt = -1;
     bool tied = false;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < question.answers.size(); ++i) {
         const qsizetype length = characters(question.answers.at(i));
         if (length > longest) {
             longest = length;

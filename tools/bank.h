@@ -1,7 +1,8 @@
 #pragma once
 
 // A question bank: one exam's questions as an exam maker writes them, in a YAML source
-// file (the format is described in data/README.md). load() reads and checks one file;
+// file (the format is described in data/README.md), or part of the practice pool, whose
+// questions have two to six answers. load() and loadPool() read and check one file;
 // checkObjectives() its objective tags against the blueprint that loadBlueprint() reads;
 // checkDistinct() and checkSimilar() the questions of all files that go into one database;
 // renderExhibit() turns an exhibit (SVG, PNG, JPEG or GIF) into the image the program shows.
@@ -24,15 +25,28 @@ namespace vextor {
 
 namespace bank {
 
+// An exam question has exactly ExamAnswers answers; a pool question LeastAnswers to
+// MostAnswers, one or two of them correct.
+constexpr int ExamAnswers = 4;
+constexpr int LeastAnswers = 2;
+constexpr int MostAnswers = 6;
+
+// How hard a question is, as its `difficulty` key says: "easy" (one recalled fact),
+// "medium" (a concept applied) or "hard" (several steps, or a calculation).
+bool isDifficulty(const QString &value);
+inline const QString HardDifficulty = QStringLiteral("hard");
+
 struct Question
 {
     qint64 id = 0;
     QString question;
-    QStringList answers;           // always four once loaded
-    std::array<int, 4> key{};      // 1 where the answer is correct, else 0
+    QStringList answers;           // four in an exam once loaded; two to six in a pool
+    std::array<int, MostAnswers> key{}; // 1 where the answer is correct, else 0; 0 beyond the answers
     QString explanation;
     QString exhibit;               // file name in the exhibits folder (.svg, .png, .jpg, .jpeg, .gif); empty: none
     QString objective;             // the blueprint objective, "N.M"; empty: none given
+    QString difficulty;            // easy, medium or hard; empty: none given
+    QString calculation;           // the expression that computes the key; empty: not a calculation question
     int line = 0;                  // where the entry starts
     int exhibitLine = 0;
     int objectiveLine = 0;         // 0 when the question has no objective key
@@ -52,6 +66,7 @@ struct TestInformation
 struct Bank
 {
     QString path;                  // as given to load(), used in every message
+    bool pool = false;             // a practice pool file: no test information, two to six answers
     TestInformation information;
     QList<Question> questions;     // in file order
 };
@@ -63,6 +78,12 @@ struct Bank
 bool load(const QString &path, int expectedCount, Bank *bank, QStringList *errors);
 // The same for a bank's text held in memory; `path` names it in the messages.
 bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors);
+
+// Reads and checks the practice pool file `path`: the key "questions" alone, any number of
+// questions, each with two to six answers of which one or two are correct, and a
+// difficulty. Otherwise as load().
+bool loadPool(const QString &path, Bank *bank, QStringList *errors);
+bool loadPoolText(const QByteArray &yaml, const QString &path, Bank *bank, QStringList *errors);
 
 // Checks that no question text comes twice among `banks` (within one file or across
 // files; blanks and letter case do not count). Appends a message per repeat.
@@ -119,8 +140,8 @@ double similarity(const QSet<QString> &a, const QSet<QString> &b);
 // texts repeat exactly are left to checkDistinct().
 bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *notes);
 
-// Whether the key contains the answer that is strictly longer than the other three
-// (length in characters): a candidate who always picks the longest answer scores it.
+// Whether the key contains the answer that is strictly longer than all the others (length
+// in characters): a candidate who always picks the longest answer scores it.
 bool keyIsLongest(const Question &question);
 
 // An exhibit rendered for the exhibit viewer.

@@ -1,12 +1,14 @@
 // vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE]
-//             OUTPUT SCHEMA SOURCE.yaml...
+//             [--pool POOL.yaml]... OUTPUT SCHEMA SOURCE.yaml...
 //
 // Builds one question database file from the schema and the exam sources (format in
 // data/README.md): source k fills the response table exam<k> (every choice No) and the
 // key table exam<kk> (the key), and adds the k-th row of "Test Information". Only the
 // exam tables of the sources given are created, with every table that is not an exam's.
+// The pool files fill the table practice, their IDs unique across them all.
 // With a blueprint, every question must name one of its objectives, and the blueprint and
-// the objective of every question go into tblBlueprint and tblObjective.
+// the objective and difficulty of every question go into tblBlueprint and tblObjective
+// (the pool's under the exam number store::PoolExam).
 // Each exhibit (SVG, PNG, JPEG or GIF) is drawn to exhibits/<name>.png beside OUTPUT, at
 // its own size or, when larger than the edition's exhibit box, smaller to fit (the exhibit
 // viewer clips what does not fit).
@@ -26,8 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImageReader>
 #include <QMap>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTextStream>
@@ -50,6 +54,7 @@ struct Options
     QString output;
     QString schemaPath;
     QStringList sources;
+    QStringList pools;         // practice pool files
 };
 
 // What the read and render steps produce, and the write step stores.
@@ -58,7 +63,11 @@ struct Build
     QString schema;
     bank::Blueprint blueprint;
     QList<bank::Bank> banks;
+    QList<bank::Bank> pools;
     QMap<QString, QImage> images;  // PNG file name -> image
+
+    // The exams first, then the pool files: every bank whose exhibits are drawn.
+    QList<bank::Bank> all() const { return banks + pools; }
 };
 
 using tool::fail;
@@ -98,7 +107,10 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
     const QCommandLineOption blueprintOption(
         QStringLiteral("blueprint"),
         QStringLiteral("The blueprint whose objectives every question must name."), QStringLiteral("FILE"));
-    parser.addOptions({editionOption, countOption, fitOption, exhibitsOption, blueprintOption});
+    const QCommandLineOption poolOption(
+        QStringLiteral("pool"), QStringLiteral("A practice pool file (may be given several times)."),
+        QStringLiteral("POOL.yaml"));
+    parser.addOptions({editionOption, countOption, fitOption, exhibitsOption, blueprintOption, poolOption});
     parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The database file to write."));
     parser.addPositionalArgument(QStringLiteral("SCHEMA"), QStringLiteral("The schema (CREATE TABLE statements)."));
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Exam sources, exam 1 first."),
@@ -107,7 +119,7 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
 
     static const QString usage = QStringLiteral(
         "usage: vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE] "
-        "OUTPUT SCHEMA SOURCE.yaml...");
+        "[--pool POOL.yaml]... OUTPUT SCHEMA SOURCE.yaml...");
     if (parser.isSet(editionOption)) {
         const QString edition = parser.value(editionOption);
         if (edition != QLatin1String("full") && edition != QLatin1String("demo")) {
@@ -134,6 +146,7 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
     }
     options->exhibits = parser.value(exhibitsOption);
     options->blueprint = parser.value(blueprintOption);
+    options->pools = parser.values(poolOption);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() < 3 || options->count < 1) {
@@ -148,6 +161,30 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
         return false;
     }
     return true;
+}
+
+// The pool's IDs are its table's keys: one ID in two pool files is refused at the later one.
+void checkPoolIds(const QList<bank::Bank> &pools, QStringList *errors)
+{
+    QHash<qint64, QPair<QString, int>> first;  // ID -> the file and line that have it first
+    for (const bank::Bank &pool : pools) {
+        QSet<qint64> own;
+        for (const bank::Question &question : pool.questions) {
+            if (question.id < 1 || own.contains(question.id))
+                continue;  // within its file, load() reports a repeat
+            own.insert(question.id);
+            const auto it = first.constFind(question.id);
+            if (it == first.constEnd()) {
+                first.insert(question.id, {pool.path, question.line});
+                continue;
+            }
+            errors->append(bank::at(pool.path, question.line,
+                                    QStringLiteral("id %1 is taken by the pool question at %2:%3")
+                                        .arg(question.id)
+                                        .arg(QFileInfo(it->first).fileName())
+                                        .arg(it->second)));
+        }
+    }
 }
 
 // Loads and checks the schema, the blueprint and every bank. Appends every problem to
@@ -170,10 +207,19 @@ void read(const Options &options, Build *build, QStringList *errors, QStringList
             bank::checkObjectives(bank, build->blueprint, errors);
         build->banks.append(bank);
     }
-    bank::checkDistinct(build->banks, errors);
-    bank::checkSimilar(build->banks, errors, notes);
+    for (const QString &source : options.pools) {
+        bank::Bank pool;
+        bank::loadPool(source, &pool, errors);
+        if (checkObjectives)
+            bank::checkObjectives(pool, build->blueprint, errors);
+        build->pools.append(pool);
+    }
+    checkPoolIds(build->pools, errors);
+    const QList<bank::Bank> all = build->all();
+    bank::checkDistinct(all, errors);
+    bank::checkSimilar(all, errors, notes);
 
-    for (const bank::Bank &bank : std::as_const(build->banks)) {
+    for (const bank::Bank &bank : all) {
         const int count = int(bank.questions.size());
         const int withExhibit = int(std::count_if(bank.questions.cbegin(), bank.questions.cend(),
                                                   [](const bank::Question &q) { return !q.exhibit.isEmpty(); }));
@@ -196,7 +242,8 @@ void read(const Options &options, Build *build, QStringList *errors, QStringList
 void renderExhibits(const Options &options, Build *build, QStringList *errors, QStringList *notes)
 {
     QMap<QString, QString> exhibitOf;  // PNG file name -> the exhibit drawn into it
-    for (const bank::Bank &bank : std::as_const(build->banks)) {
+    const QList<bank::Bank> all = build->all();
+    for (const bank::Bank &bank : all) {
         const QDir exhibits(QDir::cleanPath(
             !options.exhibits.isEmpty() ? options.exhibits
                                         : QFileInfo(bank.path).absoluteDir().filePath(QStringLiteral("../exhibits"))));
@@ -300,11 +347,29 @@ std::array<QString, 6> informationRow(const bank::TestInformation &info)
             info.testDescription, info.testDisclaimer, info.numberOfQuestions};
 }
 
+QList<store::PracticeRow> practiceRows(const QList<bank::Question> &questions)
+{
+    QList<store::PracticeRow> rows;
+    for (const bank::Question &question : questions) {
+        store::PracticeRow row;
+        row.id = question.id;
+        row.question = question.question;
+        row.answers = question.answers;
+        row.key = question.key;
+        row.explanation = question.explanation;
+        if (!question.exhibit.isEmpty())
+            row.diagram1 = bank::diagramPath(question.exhibit);
+        rows.append(row);
+    }
+    return rows;
+}
+
 QList<store::ObjectiveRow> objectiveRows(int exam, const QList<bank::Question> &questions)
 {
     QList<store::ObjectiveRow> rows;
     for (const bank::Question &question : questions)
-        rows.append({exam, question.id, question.objective});
+        rows.append({exam, question.id, question.objective,
+                     question.difficulty.isEmpty() ? QVariant() : QVariant(question.difficulty)});
     return rows;
 }
 
@@ -335,6 +400,10 @@ bool fillDatabase(const QString &path, const Build &build, bool withBlueprint, Q
              && store::insertExamRows(db, store::keyTable(k), examRows(bank.questions, true), error)
              && store::insertTestInformation(db, informationRow(bank.information), error)
              && (!withBlueprint || store::insertObjectives(db, objectiveRows(k, bank.questions), error));
+    }
+    for (const bank::Bank &pool : build.pools) {
+        ok = ok && store::insertPracticeRows(db, practiceRows(pool.questions), error)
+             && (!withBlueprint || store::insertObjectives(db, objectiveRows(store::PoolExam, pool.questions), error));
     }
     if (ok && withBlueprint)
         ok = store::insertBlueprint(db, blueprintRows(build.blueprint), error);

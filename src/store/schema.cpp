@@ -110,6 +110,12 @@ bool insertRows(QSqlDatabase &db, const QString &sql, const QString &table, cons
     return true;
 }
 
+// A text column's value: SQL NULL for a null variant.
+QVariant nullable(const QVariant &value)
+{
+    return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value;
+}
+
 } // namespace
 
 bool insertExamRows(QSqlDatabase &db, const QString &table, const QList<ExamRow> &rows, QString *error)
@@ -124,8 +130,7 @@ bool insertExamRows(QSqlDatabase &db, const QString &table, const QList<ExamRow>
                 query.bindValue(QStringLiteral(":correctanswer%1").arg(i + 1), row.choices[std::size_t(i)]);
             }
             query.bindValue(QStringLiteral(":explanation"), row.explanation);
-            query.bindValue(QStringLiteral(":diagram1"),
-                            row.diagram1.isNull() ? QVariant(QMetaType::fromType<QString>()) : row.diagram1);
+            query.bindValue(QStringLiteral(":diagram1"), nullable(row.diagram1));
         },
         error);
 }
@@ -164,6 +169,26 @@ bool insertObjectives(QSqlDatabase &db, const QList<ObjectiveRow> &rows, QString
             query.bindValue(QStringLiteral(":exam"), row.exam);
             query.bindValue(QStringLiteral(":id"), row.id);
             query.bindValue(QStringLiteral(":objective"), row.objective);
+            query.bindValue(QStringLiteral(":difficulty"), nullable(row.difficulty));
+        },
+        error);
+}
+
+bool insertPracticeRows(QSqlDatabase &db, const QList<PracticeRow> &rows, QString *error)
+{
+    return insertRows(
+        db, sql::insertPractice(), PracticeTable, rows,
+        [](QSqlQuery &query, const PracticeRow &row) {
+            query.bindValue(QStringLiteral(":id"), row.id);
+            query.bindValue(QStringLiteral(":question"), row.question);
+            for (int i = 0; i < PracticeAnswers; ++i) {
+                query.bindValue(QStringLiteral(":answer%1").arg(i + 1),
+                                i < row.answers.size() ? QVariant(row.answers.at(i))
+                                                       : QVariant(QMetaType::fromType<QString>()));
+                query.bindValue(QStringLiteral(":correctanswer%1").arg(i + 1), row.key[std::size_t(i)]);
+            }
+            query.bindValue(QStringLiteral(":explanation"), row.explanation);
+            query.bindValue(QStringLiteral(":diagram1"), nullable(row.diagram1));
         },
         error);
 }

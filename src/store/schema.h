@@ -51,11 +51,24 @@ struct BlueprintRow
 };
 bool insertBlueprint(QSqlDatabase &db, const QList<BlueprintRow> &rows, QString *error);
 
+// One pool question (the table practice): answers beyond its own are null, their key 0.
+struct PracticeRow
+{
+    qint64 id = 0;
+    QString question;
+    QStringList answers;           // two to six
+    std::array<int, 6> key{};      // 1 where the answer is correct
+    QString explanation;
+    QVariant diagram1;             // null: no exhibit
+};
+bool insertPracticeRows(QSqlDatabase &db, const QList<PracticeRow> &rows, QString *error);
+
 struct ObjectiveRow
 {
-    int exam = 0;
+    int exam = 0;                  // 1 to 3, or PoolExam for the practice pool
     qint64 id = 0;
     QString objective;
+    QVariant difficulty;           // easy, medium or hard; null: not known
 };
 bool insertObjectives(QSqlDatabase &db, const QList<ObjectiveRow> &rows, QString *error);
 

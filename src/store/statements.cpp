@@ -127,7 +127,18 @@ QString insertBlueprint()
 
 QString insertObjective()
 {
-    return QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) VALUES (:exam, :id, :objective);");
+    return QStringLiteral("INSERT INTO tblObjective (exam, ID, objective, difficulty)"
+                          " VALUES (:exam, :id, :objective, :difficulty);");
+}
+
+QString insertPractice()
+{
+    return QStringLiteral("INSERT INTO practice (ID, question, answer1, answer2, answer3, answer4, answer5, answer6,"
+                          " correctanswer1, correctanswer2, correctanswer3, correctanswer4, correctanswer5,"
+                          " correctanswer6, explanation, diagram1)"
+                          " VALUES (:id, :question, :answer1, :answer2, :answer3, :answer4, :answer5, :answer6,"
+                          " :correctanswer1, :correctanswer2, :correctanswer3, :correctanswer4, :correctanswer5,"
+                          " :correctanswer6, :explanation, :diagram1);");
 }
 
 #undef VEXTOR_WRONG_CONDITION

@@ -42,7 +42,9 @@ QString insertQuestion(const QString &table); // :id, :question, :answer1..4, :c
 QString insertTestInformation();     // :test_name, :author_name, :copyright_date,
                                      // :test_description, :test_disclaimer, :number_of_questions
 QString insertBlueprint();           // one objective: :objective, :domain, :title, :weight
-QString insertObjective();           // the objective of one question: :exam, :id, :objective
+QString insertObjective();           // the objective of one question: :exam, :id, :objective, :difficulty
+QString insertPractice();            // one pool question: :id, :question, :answer1..6, :correctanswer1..6,
+                                     // :explanation, :diagram1
 
 } // namespace sql
 } // namespace store

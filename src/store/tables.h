@@ -18,6 +18,12 @@ inline const QString TestInformationTable = QStringLiteral("Test Information");
 // The blueprint and the objective of every question; files built before them lack them.
 inline const QString BlueprintTable = QStringLiteral("tblBlueprint");
 inline const QString ObjectiveTable = QStringLiteral("tblObjective");
+// The practice pool: questions of two to six answers that no mock exam asks, with their
+// objectives in tblObjective under the exam number PoolExam. A file without the table has
+// no pool.
+inline const QString PracticeTable = QStringLiteral("practice");
+inline constexpr int PoolExam = 4;
+inline constexpr int PracticeAnswers = 6;
 // What the program adds, created where missing (sessions.h, attempts.h).
 inline const QString SessionTable = QStringLiteral("tblSession");
 inline const QString SessionOrderTable = QStringLiteral("tblSessionOrder");
