@@ -77,6 +77,7 @@ struct Setup
     Feedback feedback = Feedback::AtOnce;   // the blueprint mock is always AtEnd
     Timing timing = Timing::None;           // the blueprint mock is always Pace
     bool shuffle = true;
+    QString candidate;                // the name a blueprint mock's attempt is recorded under
 };
 
 // What a Setup holds, for the set-up page.

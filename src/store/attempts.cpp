@@ -1,5 +1,6 @@
 #include "attempts.h"
 
+#include "cards.h"
 #include "querykit.h"
 #include "statements.h"
 
@@ -26,7 +27,26 @@ int choiceBits(const QSqlQuery &query, int firstColumn)
     return bits;
 }
 
-// Adds `a` to the main database's attempts under a new ID, given back in `id`.
+Attempt attemptFrom(const QSqlQuery &query)
+{
+    Attempt a;
+    a.id = query.value(0).toLongLong();
+    a.exam = query.value(1).toInt();
+    a.edition = query.value(2).toString();
+    a.candidate = query.value(3).toString();
+    a.startedUtc = fromUtcText(query.value(4).toString());
+    a.endedUtc = fromUtcText(query.value(5).toString());
+    a.endedBy = query.value(6).toString();
+    a.secondsUsed = query.value(7).toLongLong();
+    a.questions = query.value(8).toInt();
+    a.wrong = query.value(9).toInt();
+    a.score = query.value(10).toInt();
+    a.passed = query.value(11).toInt() != 0;
+    return a;
+}
+
+} // namespace
+
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
     QSqlQuery insert(db);
@@ -51,26 +71,6 @@ bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reas
     *id = insert.lastInsertId().toLongLong();
     return true;
 }
-
-Attempt attemptFrom(const QSqlQuery &query)
-{
-    Attempt a;
-    a.id = query.value(0).toLongLong();
-    a.exam = query.value(1).toInt();
-    a.edition = query.value(2).toString();
-    a.candidate = query.value(3).toString();
-    a.startedUtc = fromUtcText(query.value(4).toString());
-    a.endedUtc = fromUtcText(query.value(5).toString());
-    a.endedBy = query.value(6).toString();
-    a.secondsUsed = query.value(7).toLongLong();
-    a.questions = query.value(8).toInt();
-    a.wrong = query.value(9).toInt();
-    a.score = query.value(10).toInt();
-    a.passed = query.value(11).toInt() != 0;
-    return a;
-}
-
-} // namespace
 
 DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, qint64 *id, bool *recorded)
 {
@@ -183,6 +183,8 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
                     if (!exec(item, reason))
                         return false;
                 }
+                if (!writeAttemptReviews(db, *id, session.exam, record.endedUtc, reason))
+                    return false;
             }
 
             QSqlQuery scored(db);
@@ -292,9 +294,10 @@ DatabaseError clearHistory(const Location &where)
     });
 }
 
-DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied)
+DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied, int *cards)
 {
     *copied = 0;
+    int carriedCards = 0;
     return runStep(QStringLiteral("carry-over"), to, [&](QSqlDatabase &db, QString *reason) {
         // Read-only and never created: a missing old file is an error, not a new empty one.
         QSqlQuery attach(db);
@@ -310,11 +313,17 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         bool done = hasTable(db, AttemptTable, &hasOld, reason, QStringLiteral("old"));
         bool hasOldItems = false;
         done = done && hasTable(db, AttemptItemTable, &hasOldItems, reason, QStringLiteral("old"));
+        // A blueprint mock's items name the exam each question comes from.
+        bool hasSourceExam = false;
+        done = done && hasColumn(db, AttemptItemTable, QStringLiteral("source_exam"), &hasSourceExam, reason,
+                                 QStringLiteral("old"));
+        const QString itemColumns = QStringLiteral("seq, question, chosen, correct, objective")
+            + (hasSourceExam ? QStringLiteral(", source_exam") : QString());
         done = done && inTransaction(db, reason, [&] {
-            if (!createProgressTables(db, reason))
+            if (!createPracticeTables(db, reason))
                 return false;
             if (!hasOld)
-                return true;
+                return carryOverPractice(db, &carriedCards, reason);
             QSqlQuery attempts(db);
             attempts.setForwardOnly(true);
             if (!attempts.exec(QStringLiteral("SELECT id, %1 FROM old.tblAttempt ORDER BY id").arg(attemptColumns)))
@@ -332,10 +341,9 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                                                " AND started_utc = :started AND candidate = :candidate"),
                          reason)
                 || (hasOldItems
-                    && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, seq, question,"
-                                                      " chosen, correct, objective) SELECT :new, seq, question,"
-                                                      " chosen, correct, objective FROM old.tblAttemptItem"
-                                                      " WHERE attempt = :old"),
+                    && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, %1) SELECT :new, %1"
+                                                      " FROM old.tblAttemptItem WHERE attempt = :old")
+                                           .arg(itemColumns),
                                 reason)))
                 return false;
             for (const Attempt &a : std::as_const(old)) {
@@ -359,10 +367,14 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                 }
                 ++*copied;
             }
-            return true;
+            return carryOverPractice(db, &carriedCards, reason);
         });
-        if (!done)
+        if (!done) {
             *copied = 0;
+            carriedCards = 0;
+        }
+        if (cards)
+            *cards = carriedCards;
         QSqlQuery detach(db);
         detach.exec(QStringLiteral("DETACH DATABASE old"));
         return done;

@@ -43,6 +43,24 @@ bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason
     return true;
 }
 
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
+               const QString &schema)
+{
+    *has = false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!prepare(query, QStringLiteral("SELECT count(*) FROM pragma_table_info(:table, :schema) WHERE lower(name) = lower(:column)"),
+                 reason))
+        return false;
+    query.bindValue(QStringLiteral(":table"), table);
+    query.bindValue(QStringLiteral(":schema"), schema);
+    query.bindValue(QStringLiteral(":column"), column);
+    if (!exec(query, reason) || !nextRow(query, reason))
+        return false;
+    *has = query.value(0).toInt() > 0;
+    return true;
+}
+
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);

@@ -25,6 +25,10 @@ bool nextRow(QSqlQuery &query, QString *reason);
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason,
               const QString &schema = QStringLiteral("main"));
 
+// Whether the file's `table` has `column`; false where it has no such table.
+bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
+               const QString &schema = QStringLiteral("main"));
+
 // Runs `sql`, with `value` bound to `name`, and hands each row to `row`. Where the file has
 // no `table` yet, there are no rows.
 template<class OnRow>
@@ -43,6 +47,24 @@ bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, cons
     query.bindValue(name, value);
     if (!exec(query, reason))
         return false;
+    while (query.next())
+        row(query);
+    return !query.lastError().isValid() || fail(query, reason);
+}
+
+// The same for a statement without parameters.
+template<class OnRow>
+bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, QString *reason, OnRow row)
+{
+    bool has = false;
+    if (!hasTable(db, table, &has, reason))
+        return false;
+    if (!has)
+        return true;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        return fail(query, reason);
     while (query.next())
         row(query);
     return !query.lastError().isValid() || fail(query, reason);

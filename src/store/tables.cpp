@@ -23,9 +23,12 @@ const char *const createStatements[] = {
     " ended_by TEXT NOT NULL CHECK (ended_by IN ('end', 'time')), seconds_used INTEGER NOT NULL,"
     " questions INTEGER NOT NULL, wrong INTEGER NOT NULL, score INTEGER NOT NULL,"
     " passed INTEGER NOT NULL CHECK (passed IN (0, 1)))",
+    // Answers as bits, answer n as bit n - 1, up to six answers. source_exam: the exam table
+    // the question comes from where it is not the attempt's own (a blueprint mock's).
     "CREATE TABLE IF NOT EXISTS tblAttemptItem (attempt INTEGER NOT NULL REFERENCES tblAttempt(id),"
-    " seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL CHECK (chosen BETWEEN 0 AND 15),"
-    " correct INTEGER NOT NULL CHECK (correct BETWEEN 0 AND 15), objective TEXT, PRIMARY KEY (attempt, seq))",
+    " seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL CHECK (chosen BETWEEN 0 AND 63),"
+    " correct INTEGER NOT NULL CHECK (correct BETWEEN 0 AND 63), objective TEXT, source_exam INTEGER,"
+    " PRIMARY KEY (attempt, seq))",
 };
 
 } // namespace
