@@ -726,8 +726,14 @@ void PracticeWindow::showAnswers(int k)
         box->setVisible(shown);
         text->setVisible(shown);
         mark->setVisible(shown);
-        if (!shown)
+        if (!shown) {
+            // Nothing of another question stays behind a row this one does not have.
+            box->setReadOnly(false);
+            box->setShown(false);
+            text->clear();
+            mark->clear();
             continue;
+        }
         const QString answer = answers.at(i);
         text->setText(answer);
         box->setAccessibleName(QStringLiteral("Answer %1: ").arg(n) + answer);

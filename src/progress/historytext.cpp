@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "session.h"
+#include "tables.h"
 
 namespace vextor {
 
@@ -11,7 +12,7 @@ namespace history {
 
 QString examName(int exam)
 {
-    return QStringLiteral("Exam #%1").arg(exam);
+    return exam == store::BlueprintMockExam ? QStringLiteral("Blueprint mock") : QStringLiteral("Exam #%1").arg(exam);
 }
 
 QString whenText(const QDateTime &utc)

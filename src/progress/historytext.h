@@ -13,7 +13,7 @@ namespace vextor {
 // words in both.
 namespace history {
 
-QString examName(int exam);                  // "Exam #2"
+QString examName(int exam);                  // "Exam #2"; "Blueprint mock" for practice's mock exam
 QString whenText(const QDateTime &utc);      // local date and time, the system's short forms
 QString scoreText(int score);                // "695/1000"
 QString resultText(bool passed);             // "Passed" or "Not passed"
