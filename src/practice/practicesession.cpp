@@ -8,7 +8,6 @@
 #include "session.h"
 #include "tables.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,13 +45,6 @@ Source sourceNamed(const QString &name)
 QString dateText(const QDate &date)
 {
     return date.toString(Qt::ISODate);
-}
-
-// A file practice can write to: not opened read-only, and both the file and its folder
-// (SQLite writes its journal beside the file) writable.
-bool canWrite(const store::Location &where)
-{
-    return !where.readOnly && QFileInfo(where.path()).isWritable() && QFileInfo(where.folder).isWritable();
 }
 
 // Fisher-Yates with the session's generator.
@@ -431,7 +423,8 @@ store::DatabaseError Session::Impl::open_(const Setup &s, const QList<PracticeQu
     stretchStart = startedUtc;
     visitStart = startedUtc;
     msecsBefore = 0;
-    saves = canWrite(where);
+    if (!error.isError())
+        error = store::probeWritable(where, &saves);
     if (!error.isError())
         error = saveRow();
     return error;
@@ -637,9 +630,11 @@ store::DatabaseError Session::resume()
         }
         d->items.append(item);
     }
+    error = store::probeWritable(d->where, &d->saves);
+    if (error.isError())
+        return error;
     d->open = !d->items.isEmpty();
     d->finished = false;
-    d->saves = canWrite(d->where);
     d->position = qBound(1, row.position, qMax(1, int(d->items.size())));
     d->startedUtc = row.startedUtc;
     d->msecsBefore = row.secondsUsed * 1000;
@@ -685,12 +680,17 @@ int Session::position() const
     return d->position;
 }
 
-void Session::goTo(int k)
+void Session::goTo(int k, store::DatabaseError *error)
 {
     if (!d->open || k < 1 || k > count() || k == d->position)
         return;
     d->countVisit();
     d->position = k;
+    if (d->finished)
+        return;
+    const store::DatabaseError saved = d->saveRow();
+    if (error)
+        *error = saved;
 }
 
 const PracticeQuestion &Session::question(int k) const

@@ -187,8 +187,9 @@ public:
 
     int count() const;
     int position() const;  // from 1
-    // Moves to question k (1..count); the time on the question left is counted to it.
-    void goTo(int k);
+    // Moves to question k (1..count); the time on the question left is counted to it, and
+    // where the session stands is written.
+    void goTo(int k, store::DatabaseError *error = nullptr);
 
     const PracticeQuestion &question(int k) const;
     // The answers of question k in the order shown (shuffled or not), and the number in the

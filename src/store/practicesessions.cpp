@@ -5,6 +5,8 @@
 #include "session.h"
 #include "tables.h"
 
+#include <QFileInfo>
+
 namespace vextor {
 
 namespace store {
@@ -37,6 +39,29 @@ bool deleteSessionRow(QSqlDatabase &db, QString *reason)
 }
 
 } // namespace
+
+DatabaseError probeWritable(const Location &where, bool *writable)
+{
+    *writable = false;
+    return runStep(QStringLiteral("practice probe"), where, [&](QSqlDatabase &db, QString *reason) {
+        if (where.readOnly || !QFileInfo(where.path()).isWritable() || !QFileInfo(where.folder).isWritable())
+            return true;
+        // A file whose header admits readers only opens and even takes the write lock; it
+        // refuses the first page written. The user version, set to what it is and rolled back,
+        // writes a page without changing anything.
+        QString ignored;
+        QSqlQuery version(db);
+        if (!version.exec(QStringLiteral("PRAGMA user_version")) || !nextRow(version, &ignored))
+            return fail(version, reason);
+        const int value = version.value(0).toInt();
+        version.finish();
+        if (!execute(db, QStringLiteral("BEGIN IMMEDIATE"), &ignored))
+            return true;
+        *writable = execute(db, QStringLiteral("PRAGMA user_version = %1").arg(value), &ignored);
+        execute(db, QStringLiteral("ROLLBACK"), &ignored);
+        return true;
+    });
+}
 
 DatabaseError readPracticeSession(const Location &where, bool *found, PracticeSessionRow *row)
 {

@@ -19,6 +19,11 @@ namespace vextor {
 // folder and the engine's reason; an error means nothing changed.
 namespace store {
 
+// Whether practice can write to the file: not opened read-only, the file and its folder
+// (SQLite writes its journal beside the file) writable, and the engine willing to start a
+// write. Nothing is written to find out.
+DatabaseError probeWritable(const Location &where, bool *writable);
+
 struct PracticeSessionRow
 {
     QString source;       // the set-up's source, as the model names it
