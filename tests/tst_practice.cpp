@@ -8,6 +8,7 @@
 #include "access.h"
 #include "historywindow.h"
 #include "mainwindow.h"
+#include "practicefixture.h"
 #include "practicewindow.h"
 #include "scoresheet.h"
 
@@ -46,7 +47,7 @@ const QString frmPractice = names::frmPractice;
 
 // A bank of every exam of the edition, key the first answer, each question on an objective
 // of a blueprint of two domains (exam questions 1-23: 1.1, 24-46: 1.2, the rest 2.1), and a
-// practice pool of questions of two to six answers on 2.1, keyed on their last answer.
+// practice pool of questions of two to six answers on 2.1 (practicefixture.h).
 struct PracticeRun : ExamRun
 {
     explicit PracticeRun(bool demo = false, int poolQuestions = 10)
@@ -61,32 +62,13 @@ struct PracticeRun : ExamRun
                                         {store::BlueprintTable, store::ObjectiveTable, store::PracticeTable}, &error),
                      qPrintable(error));
         }
-        QVERIFY2(store::insertBlueprint(db.db(),
-                                        {{QStringLiteral("1.1"), 1, QStringLiteral("Models"), 30},
-                                         {QStringLiteral("1.2"), 1, QStringLiteral("Ports"), 30},
-                                         {QStringLiteral("2.1"), 2, QStringLiteral("Switching"), 40}},
-                                        &error),
-                 qPrintable(error));
-        for (int exam : profile.examsOffered)
-            db.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) SELECT %1, ID, CASE WHEN ID <= 23"
-                                   " THEN '1.1' WHEN ID <= 46 THEN '1.2' ELSE '2.1' END FROM exam%1%1")
-                        .arg(exam));
-        QList<store::PracticeRow> rows;
-        QList<store::ObjectiveRow> objectives;
-        for (int i = 0; i < poolQuestions; ++i) {
-            store::PracticeRow row;
-            row.id = 1001 + i;
-            row.question = QStringLiteral("Pool question %1").arg(row.id);
-            const int answers = 2 + i % 5;
-            for (int n = 1; n <= answers; ++n)
-                row.answers << QStringLiteral("pool %1 answer %2").arg(row.id).arg(n);
-            row.key[std::size_t(answers - 1)] = 1;
-            row.explanation = QStringLiteral("Why pool %1.").arg(row.id);
-            rows << row;
-            objectives.append({store::PoolExam, row.id, QStringLiteral("2.1"), QStringLiteral("easy")});
+        addPracticeBlueprint(db);
+        for (int exam : profile.examsOffered) {
+            addObjectives(db, exam, 1, 23, {QStringLiteral("1.1")});
+            addObjectives(db, exam, 24, 23, {QStringLiteral("1.2")});
+            addObjectives(db, exam, 47, 23, {QStringLiteral("2.1")});
         }
-        QVERIFY2(store::insertPracticeRows(db.db(), rows, &error), qPrintable(error));
-        QVERIFY2(store::insertObjectives(db.db(), objectives, &error), qPrintable(error));
+        addPoolQuestions(db, 1001, poolQuestions, {QStringLiteral("2.1")});
     }
 
     Form1 *form1() { return windows().find<Form1>(names::Form1); }
@@ -797,6 +779,7 @@ void TestPractice::fromAFailedExamToABlueprintMock()
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Review);
     run.click(frmPractice, "cmdEnd");
     QVERIFY(run.label("lblScore").startsWith(QStringLiteral("Blueprint mock exam: 1000/1000, pass mark 690/1000: Passed.")));
+    run.t.dialogs().messages.clear();
 
     run.menu("mnuProgressHistory");
     auto *list = run.control<QTableView>(names::frmHistory, "tblAttempts");
