@@ -511,9 +511,15 @@ void TestPractice::timedSession()
     QCOMPARE(clock->accessibleName(), QStringLiteral("Time left"));
 
     QSignalSpy said(run.window()->announcer(), &Announcer::announced);
-    run.t.now = run.t.now.addSecs(100);
+    // Where the session stands is written every 15 s: a kill loses no more of its time.
+    auto stored = [&run] { return run.db.scalar(QStringLiteral("SELECT seconds_used FROM tblPracticeSession")).toInt(); };
+    run.t.now = run.t.now.addSecs(14);
+    run.window()->Timer1_Timer();
+    QCOMPARE(stored(), 0);
+    run.t.now = run.t.now.addSecs(86);
     run.window()->Timer1_Timer();
     QCOMPARE(clock->text(), FormatClock(allowed - 100));
+    QCOMPARE(stored(), 100);
     run.key(Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(said.takeLast().at(0).toString(), QStringLiteral("Time left: ") + a11y::spokenDuration(allowed - 100));
     run.tick(run.key());

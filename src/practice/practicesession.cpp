@@ -693,6 +693,11 @@ void Session::goTo(int k, store::DatabaseError *error)
         *error = saved;
 }
 
+store::DatabaseError Session::saveProgress()
+{
+    return d->open && !d->finished ? d->saveRow() : store::DatabaseError();
+}
+
 const PracticeQuestion &Session::question(int k) const
 {
     return d->item(k).question;

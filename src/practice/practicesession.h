@@ -190,6 +190,9 @@ public:
     // Moves to question k (1..count); the time on the question left is counted to it, and
     // where the session stands is written.
     void goTo(int k, store::DatabaseError *error = nullptr);
+    // Writes where the session stands, its time used with it: the window does so every 15
+    // seconds of a timed session, so that a session killed then loses little of its time.
+    store::DatabaseError saveProgress();
 
     const PracticeQuestion &question(int k) const;
     // The answers of question k in the order shown (shuffled or not), and the number in the

@@ -48,6 +48,9 @@ const QColor wrongColour(170, 0, 0);
 const QString sansSerif = QStringLiteral("MS Sans Serif");
 const QString courier = QStringLiteral("Courier New");
 
+// Seconds of a timed session between two writes of where it stands.
+constexpr qint64 ProgressSeconds = 15;
+
 // Minutes left at which a timed session is announced once, besides time up.
 const int announcedMinutes[] = {15, 5, 1};
 
@@ -208,6 +211,7 @@ QWidget *PracticeWindow::createSetupPage()
     auto *how = new QGroupBox(QStringLiteral("How"), page);
     how->setObjectName(QStringLiteral("grpHow"));
     auto *form = new QFormLayout(how);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_count = new QSpinBox(how);
     m_count->setObjectName(QStringLiteral("spnCount"));
     m_count->setRange(1, 999);
@@ -332,6 +336,7 @@ void PracticeWindow::loadStep()
 
 void PracticeWindow::showSession()
 {
+    m_savedAt = m_session->secondsUsed();
     // The objectives' titles, for a session continued before the set-up page was seen.
     if (m_objectiveTitles.isEmpty())
         fillObjectives();
@@ -570,7 +575,7 @@ QWidget *PracticeWindow::createQuestionPage()
     m_exhibit = ui::button(page, QStringLiteral("cmdExhibit"), QStringLiteral("E&xhibit"), QRect());
     connect(m_exhibit, &QPushButton::clicked, this, &PracticeWindow::cmdExhibit_Click);
     questionRow->addWidget(m_exhibit, 0, Qt::AlignTop);
-    layout->addLayout(questionRow, 3);
+    layout->addLayout(questionRow, 2);
 
     auto *answers = new QGridLayout;
     answers->setColumnStretch(1, 1);
@@ -624,7 +629,12 @@ QWidget *PracticeWindow::createQuestionPage()
     m_lblFeedback->setFont(ui::font(sansSerif, 9.75, true));
     layout->addWidget(m_lblFeedback);
     m_explanation = readOnlyText(page, "txtExplanation", QStringLiteral("Explanation"));
-    layout->addWidget(m_explanation, 2);
+    layout->addWidget(m_explanation, 3);
+    // Takes the room the explanation and the navigator leave, so that a short question
+    // keeps its answers near it.
+    m_filler = new QWidget(page);
+    m_filler->setObjectName(QStringLiteral("filler"));
+    layout->addWidget(m_filler, 3);
 
     auto *buttons = new QHBoxLayout;
     m_previous = addButton(page, buttons, "cmdPrevious", QStringLiteral("&Previous"));
@@ -658,7 +668,7 @@ QWidget *PracticeWindow::createQuestionPage()
         if (m_session && k <= m_session->count())
             goTo(k);
     });
-    layout->addWidget(m_navigator, 2);
+    layout->addWidget(m_navigator, 3);
 
     const struct
     {
@@ -760,6 +770,7 @@ void PracticeWindow::showFeedback(int k)
     const bool checked = m_session->isChecked(k);
     m_lblFeedback->setVisible(checked);
     m_explanation->setVisible(checked);
+    fillRoom();
     if (!checked) {
         m_lblFeedback->clear();
         m_explanation->clear();
@@ -852,7 +863,11 @@ void PracticeWindow::goTo(int k)
     if (!isLoaded() || !m_session || !m_session->isOpen() || m_session->isFinished() || k < 1
         || k > m_session->count())
         return;
-    m_session->goTo(k);
+    store::DatabaseError error;
+    m_session->goTo(k, &error);
+    reportError(error);
+    if (!isLoaded())
+        return;
     closeNavigator();
     showPage(Page::Question);
     showQuestion();
@@ -912,6 +927,7 @@ void PracticeWindow::cmdNavigator_Click()
     }
     showNavigator();
     m_navigator->show();
+    fillRoom();
     const int k = m_session->position() - 1;
     m_navigator->setCurrentCell(k / m_navigator->columnCount(), k % m_navigator->columnCount());
     m_navigator->setFocus(Qt::OtherFocusReason);
@@ -919,8 +935,16 @@ void PracticeWindow::cmdNavigator_Click()
 
 void PracticeWindow::closeNavigator()
 {
-    if (isLoaded())
-        m_navigator->hide();
+    if (!isLoaded())
+        return;
+    m_navigator->hide();
+    fillRoom();
+}
+
+void PracticeWindow::fillRoom()
+{
+    QWidget *page = m_filler->parentWidget();
+    m_filler->setVisible(!m_explanation->isVisibleTo(page) && !m_navigator->isVisibleTo(page));
 }
 
 void PracticeWindow::showNavigator()
@@ -1008,6 +1032,20 @@ void PracticeWindow::Timer1_Timer()
     if (m_session->timeIsUp()) {
         m_announcer->announce(QStringLiteral("Time is up. The practice session has ended."));
         finishSession();
+        return;
+    }
+    // Every 15 s, as the exam window does: a session killed now loses little of its time.
+    const qint64 used = m_session->secondsUsed();
+    if (used - m_savedAt >= ProgressSeconds) {
+        m_savedAt = used;
+        const store::DatabaseError error = m_session->saveProgress();
+        if (error.isError() && !m_progressFailureShown) {
+            m_progressFailureShown = true;
+            app().message(QStringLiteral("This practice session cannot be continued should the program stop now: "
+                                         "where it stands could not be saved.\n\n%1")
+                              .arg(error.message()),
+                          QMessageBox::Ok, QMessageBox::Warning);
+        }
     }
 }
 

@@ -135,6 +135,7 @@ private:
     void showNavigator();
     void showClock();
     void closeNavigator();
+    void fillRoom();
     void focusFirstAnswer();
 
     void showReview();
@@ -150,6 +151,8 @@ private:
     Announcer *m_announcer;
     QHash<QString, QString> m_objectiveTitles;
     qint64 m_lastLeft = -1;  // the time left at the last tick, for the announcements
+    qint64 m_savedAt = 0;    // the time used when where the session stands was last written
+    bool m_progressFailureShown = false;
     bool m_notSavedSaid = false;
 
     // Controls, while loaded.
@@ -187,6 +190,7 @@ private:
     QLabel *m_lblFeedback = nullptr;
     QPlainTextEdit *m_explanation = nullptr;
     QTableWidget *m_navigator = nullptr;
+    QWidget *m_filler = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_check = nullptr;
