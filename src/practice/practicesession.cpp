@@ -213,35 +213,30 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
     // The pool's questions in the objectives or domains asked, the cards due first (most
     // overdue first), then those never answered, then the rest by due date; at random
     // among equals.
-    auto fromPool = [&](const std::function<bool(const store::PoolEntry &)> &wanted) {
+    auto fromPool = [&](const store::PoolFilter &filter) {
         QList<store::PoolEntry> pool;
-        QHash<QuestionRef, QDate> due;
-        error = store::readPoolIndex(where, &pool);
-        if (!error.isError())
-            error = store::readDueDates(where, &due);
+        error = store::readPoolIndex(where, filter, &pool);
         if (error.isError())
             return;
-        for (const store::PoolEntry &entry : std::as_const(pool)) {
-            if (wanted(entry))
-                refs->append(entry.ref);
-        }
-        shuffle(*refs, random);
-        auto rank = [&](const QuestionRef &ref) {
-            const auto found = due.constFind(ref);
-            if (found == due.cend())
-                return std::make_pair(1, QDate());
-            return std::make_pair(*found <= today ? 0 : 2, *found);
+        shuffle(pool, random);
+        auto rank = [&today](const store::PoolEntry &e) {
+            return !e.due.isValid() ? std::make_pair(1, QDate()) : std::make_pair(e.due <= today ? 0 : 2, e.due);
         };
-        std::stable_sort(refs->begin(), refs->end(),
-                         [&](const QuestionRef &a, const QuestionRef &b) { return rank(a) < rank(b); });
+        std::stable_sort(pool.begin(), pool.end(),
+                         [&](const store::PoolEntry &a, const store::PoolEntry &b) { return rank(a) < rank(b); });
+        for (const store::PoolEntry &entry : std::as_const(pool))
+            refs->append(entry.ref);
     };
+    int available = -1;  // -1: as many as chosen
 
     switch (setup.source) {
     case Source::Due: {
-        error = store::readDue(where, today, -1, refs);
-        if (!error.isError() && refs->isEmpty()) {
-            store::DueCounts counts;
-            error = store::countDue(where, today, QDate(), &counts);
+        store::DueCounts counts;
+        error = store::countDue(where, today, QDate(), &counts);
+        if (!error.isError() && counts.dueToday > 0)
+            error = store::readDue(where, today, qMax(0, setup.count), refs);
+        available = counts.dueToday;
+        if (!error.isError() && counts.dueToday == 0) {
             preview->reason = counts.nextDue.isValid()
                 ? QStringLiteral("No question is due for review. The next one is due on %1.").arg(dateText(counts.nextDue))
                 : QStringLiteral("No question is due for review.");
@@ -261,33 +256,25 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
                                              "Take a mock exam or a custom practice first.");
             break;
         }
-        const QSet<QString> chosen(preview->weakestObjectives.cbegin(), preview->weakestObjectives.cend());
-        fromPool([&](const store::PoolEntry &e) { return chosen.contains(e.objective); });
+        fromPool({preview->weakestObjectives, {}});
         break;
     }
-    case Source::Custom: {
+    case Source::Custom:
         if (setup.domains.isEmpty() && setup.objectives.isEmpty()) {
             preview->reason = QStringLiteral("Choose at least one domain or objective.");
             break;
         }
-        const QSet<int> domains(setup.domains.cbegin(), setup.domains.cend());
-        const QSet<QString> objectives(setup.objectives.cbegin(), setup.objectives.cend());
-        fromPool([&](const store::PoolEntry &e) { return domains.contains(e.domain) || objectives.contains(e.objective); });
+        fromPool({setup.objectives, setup.domains});
         break;
-    }
     case Source::Flagged: {
+        // Those the file still has, oldest flag first.
         QList<QuestionRef> flags;
-        QList<store::PoolEntry> pool;
+        QList<PracticeQuestion> questions;
         error = store::readFlags(where, &flags);
         if (!error.isError())
-            error = store::readPoolIndex(where, &pool);
-        QSet<QuestionRef> inPool;
-        for (const store::PoolEntry &entry : std::as_const(pool))
-            inPool.insert(entry.ref);
-        for (const QuestionRef &ref : std::as_const(flags)) {
-            if (inPool.contains(ref))
-                refs->append(ref);
-        }
+            error = store::readQuestions(where, flags, &questions);
+        for (const PracticeQuestion &question : std::as_const(questions))
+            refs->append(question.ref);
         if (!error.isError() && refs->isEmpty())
             preview->reason = QStringLiteral("No question is flagged. Flag a question with Ctrl+F while you practise.");
         break;
@@ -295,7 +282,7 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
     case Source::BlueprintMock: {
         QList<store::PoolEntry> pool;
         QList<store::BlueprintRow> blueprint;
-        error = store::readPoolIndex(where, &pool);
+        error = store::readPoolIndex(where, {}, &pool);
         if (!error.isError())
             error = store::readBlueprint(where, &blueprint);
         if (!error.isError())
@@ -307,8 +294,8 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
         refs->clear();
         return error;
     }
-    preview->available = int(refs->size());
-    if (preview->reason.isEmpty() && refs->isEmpty())
+    preview->available = available >= 0 ? available : int(refs->size());
+    if (preview->reason.isEmpty() && preview->available == 0)
         preview->reason = setup.source == Source::Custom
             ? QStringLiteral("The domains and objectives chosen hold no question.")
             : QStringLiteral("The question bank holds no question to practise.");
@@ -320,7 +307,7 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
             ? QStringLiteral("Only 1 question matches: it will be asked.")
             : QStringLiteral("Only %1 questions match: all of them will be asked.").arg(preview->available);
     }
-    refs->resize(preview->count);
+    refs->resize(qMin(int(refs->size()), preview->count));
     return {};
 }
 
@@ -513,7 +500,7 @@ store::DatabaseError Session::objectives(QList<ObjectiveChoice> *choices) const
     QList<store::PoolEntry> pool;
     store::DatabaseError error = store::readBlueprint(d->where, &blueprint);
     if (!error.isError())
-        error = store::readPoolIndex(d->where, &pool);
+        error = store::readPoolIndex(d->where, {}, &pool);
     if (error.isError())
         return error;
     QHash<QString, int> counts;
@@ -589,7 +576,7 @@ store::DatabaseError Session::resume()
     for (const PracticeQuestion &question : std::as_const(read))
         byRef.insert(question.ref, question);
     QHash<QuestionRef, QDate> due;
-    error = store::readDueDates(d->where, &due);
+    error = store::readDueDates(d->where, refs, &due);
     if (error.isError())
         return error;
     QList<QuestionRef> flags;
@@ -943,8 +930,11 @@ store::DatabaseError Session::finish()
     d->summary.saved = saved && !first.isError();
     if (d->summary.saved && d->setup.source == Source::BlueprintMock) {
         // The mock's reviews were written in one go: read back when each is due.
+        QList<QuestionRef> refs;
+        for (const MissedQuestion &missed : std::as_const(d->summary.missed))
+            refs.append(missed.question.ref);
         QHash<QuestionRef, QDate> due;
-        if (!store::readDueDates(d->where, &due).isError()) {
+        if (!store::readDueDates(d->where, refs, &due).isError()) {
             for (MissedQuestion &missed : d->summary.missed)
                 missed.due = missed.answered ? due.value(missed.question.ref) : QDate();
         }

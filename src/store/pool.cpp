@@ -1,5 +1,6 @@
 #include "pool.h"
 
+#include "cards.h"
 #include "querykit.h"
 #include "state.h"
 #include "tables.h"
@@ -74,35 +75,76 @@ int domainOf(const QHash<QString, int> &domains, const QString &objective)
 
 } // namespace
 
-DatabaseError readPoolIndex(const Location &where, QList<PoolEntry> *entries)
+namespace {
+
+// The objectives a filter takes: those named, and those of the domains named, from the
+// blueprint and from the objectives the questions name.
+bool filterObjectives(QSqlDatabase &db, const PoolFilter &filter, const QHash<QString, int> &domains,
+                      QStringList *objectives, QString *reason)
+{
+    *objectives = filter.objectives;
+    if (filter.domains.isEmpty())
+        return true;
+    QStringList named;
+    for (auto it = domains.cbegin(); it != domains.cend(); ++it)
+        named.append(it.key());
+    if (!selectRows(db, ObjectiveTable, QStringLiteral("SELECT DISTINCT objective FROM tblObjective"), reason,
+                    [&named](const QSqlQuery &query) { named.append(query.value(0).toString()); }))
+        return false;
+    for (const QString &objective : std::as_const(named)) {
+        if (filter.domains.contains(domainOf(domains, objective)) && !objectives->contains(objective))
+            objectives->append(objective);
+    }
+    return true;
+}
+
+} // namespace
+
+DatabaseError readPoolIndex(const Location &where, const PoolFilter &filter, QList<PoolEntry> *entries)
 {
     entries->clear();
-    return runStep(QStringLiteral("pool"), where, [entries](QSqlDatabase &db, QString *reason) {
+    return runStep(QStringLiteral("pool"), where, [&](QSqlDatabase &db, QString *reason) {
         QList<PoolTable> tables;
         bool hasObjectives = false;
+        bool hasCards = false;
         QHash<QString, int> domains;
+        QStringList objectives;
         if (!poolTables(db, &tables, reason) || !hasTable(db, ObjectiveTable, &hasObjectives, reason)
-            || !blueprintDomains(db, &domains, reason))
+            || !hasTable(db, CardTable, &hasCards, reason) || !blueprintDomains(db, &domains, reason)
+            || !filterObjectives(db, filter, domains, &objectives, reason))
             return false;
+        // A filter takes nothing from a file that names no objective.
+        if (!filter.isEmpty() && (objectives.isEmpty() || !hasObjectives))
+            return true;
+        QStringList marks;
+        for (int i = 0; i < objectives.size(); ++i)
+            marks << QStringLiteral(":o%1").arg(i);
         QSqlQuery query(db);
         query.setForwardOnly(true);
         for (const PoolTable &table : std::as_const(tables)) {
-            const QString objective = hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL");
-            const QString join = hasObjectives
-                ? QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID")
-                : QString();
-            if (!prepare(query,
-                         QStringLiteral("SELECT k.ID, %1 FROM %2 k%3 WHERE %4 ORDER BY k.ID")
-                             .arg(objective, table.name, join, practisable(table)),
-                         reason))
+            const QString sql =
+                QStringLiteral("SELECT k.ID, %1, %2 FROM %3 k%4%5 WHERE %6%7 ORDER BY k.ID")
+                    .arg(hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL"),
+                         hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), table.name,
+                         hasObjectives ? QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID")
+                                       : QString(),
+                         hasCards ? QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = k.ID")
+                                  : QString(),
+                         practisable(table),
+                         filter.isEmpty() ? QString()
+                                          : QStringLiteral(" AND o.objective IN (%1)").arg(marks.join(QLatin1String(", "))));
+            if (!prepare(query, sql, reason))
                 return false;
-            if (hasObjectives)
+            if (hasObjectives || hasCards)
                 query.bindValue(QStringLiteral(":exam"), table.exam);
+            for (int i = 0; i < objectives.size() && !filter.isEmpty(); ++i)
+                query.bindValue(marks.at(i), objectives.at(i));
             if (!exec(query, reason))
                 return false;
             while (query.next()) {
                 const QString key = query.value(1).toString();
-                entries->append({{table.exam, query.value(0).toLongLong()}, key, domainOf(domains, key)});
+                entries->append({{table.exam, query.value(0).toLongLong()}, key, domainOf(domains, key),
+                                 QDate::fromString(query.value(2).toString(), Qt::ISODate)});
             }
             if (query.lastError().isValid())
                 return fail(query, reason);
