@@ -122,17 +122,22 @@ DatabaseError readPoolIndex(const Location &where, const PoolFilter &filter, QLi
         QSqlQuery query(db);
         query.setForwardOnly(true);
         for (const PoolTable &table : std::as_const(tables)) {
-            const QString sql =
-                QStringLiteral("SELECT k.ID, %1, %2 FROM %3 k%4%5 WHERE %6%7 ORDER BY k.ID")
-                    .arg(hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL"),
-                         hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), table.name,
-                         hasObjectives ? QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID")
-                                       : QString(),
-                         hasCards ? QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = k.ID")
-                                  : QString(),
-                         practisable(table),
-                         filter.isEmpty() ? QString()
-                                          : QStringLiteral(" AND o.objective IN (%1)").arg(marks.join(QLatin1String(", "))));
+            // Filtered, the objectives lead (CROSS JOIN keeps that order): their table is
+            // narrow, and a few objectives' questions are then looked up by ID, where a scan
+            // of the question table would read every text.
+            QString from = QStringLiteral("%1 k").arg(table.name);
+            if (!filter.isEmpty())
+                from = QStringLiteral("tblObjective o CROSS JOIN %1 k ON k.ID = o.ID AND o.exam = :exam").arg(table.name);
+            else if (hasObjectives)
+                from += QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID");
+            if (hasCards)
+                from += QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = k.ID");
+            QString where = practisable(table);
+            if (!filter.isEmpty())
+                where += QStringLiteral(" AND o.objective IN (%1)").arg(marks.join(QLatin1String(", ")));
+            const QString sql = QStringLiteral("SELECT k.ID, %1, %2 FROM %3 WHERE %4 ORDER BY k.ID")
+                                    .arg(hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL"),
+                                         hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), from, where);
             if (!prepare(query, sql, reason))
                 return false;
             if (hasObjectives || hasCards)
