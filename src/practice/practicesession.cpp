@@ -141,7 +141,7 @@ struct Session::Impl
                                 int length) const;
     store::PracticeSessionRow row() const;
     store::DatabaseError saveRow() const;
-    store::DatabaseError open_(const Setup &setup, const QList<PracticeQuestion> &questions);
+    store::DatabaseError openWith(const Setup &setup, const QList<PracticeQuestion> &questions);
     store::DatabaseError writeAnswer(Item &item);
     store::DatabaseError summarize();
 };
@@ -307,7 +307,8 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
             ? QStringLiteral("Only 1 question matches: it will be asked.")
             : QStringLiteral("Only %1 questions match: all of them will be asked.").arg(preview->available);
     }
-    refs->resize(qMin(int(refs->size()), preview->count));
+    if (!preview->reason.isEmpty())
+        refs->clear();
     return {};
 }
 
@@ -384,7 +385,7 @@ Setup setupFrom(const store::PracticeSessionRow &row)
 
 // --- Opening, answering, finishing ------------------------------------------------------------
 
-store::DatabaseError Session::Impl::open_(const Setup &s, const QList<PracticeQuestion> &questions)
+store::DatabaseError Session::Impl::openWith(const Setup &s, const QList<PracticeQuestion> &questions)
 {
     setup = s;
     items.clear();
@@ -530,11 +531,23 @@ store::DatabaseError Session::start(const Setup &requested, Preview *preview)
     store::DatabaseError error = d->candidates(setup, &refs, &p);
     if (error.isError() || !p.reason.isEmpty())
         return error;
+    // The first questions of the choice, whole; one the file cannot give whole makes room
+    // for the next.
     QList<PracticeQuestion> questions;
-    error = store::readQuestions(d->where, refs, &questions);
-    if (error.isError())
-        return error;
-    return d->open_(setup, questions);
+    for (int from = 0; questions.size() < p.count && from < refs.size();) {
+        const QList<QuestionRef> next = refs.mid(from, p.count - questions.size());
+        from += int(next.size());
+        QList<PracticeQuestion> read;
+        error = store::readQuestions(d->where, next, &read);
+        if (error.isError())
+            return error;
+        questions += read;
+    }
+    if (questions.isEmpty()) {
+        p.reason = QStringLiteral("The question bank holds no question to practise.");
+        return {};
+    }
+    return d->openWith(setup, questions);
 }
 
 store::DatabaseError Session::findInterrupted(const store::Location &where, Interrupted *found)

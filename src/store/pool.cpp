@@ -44,14 +44,14 @@ bool poolTables(QSqlDatabase &db, QList<PoolTable> *tables, QString *reason)
     return true;
 }
 
-// The condition a row meets to be practised: two answers and a key.
-QString practisable(const PoolTable &table)
+// The condition a row of `table` (named `alias`) meets to be practised: two answers and a key.
+QString practisable(const PoolTable &table, const QString &alias = QStringLiteral("q"))
 {
     QStringList key;
     for (int n = 1; n <= table.answers; ++n)
-        key << QStringLiteral("k.correctanswer%1").arg(n);
-    return QStringLiteral("coalesce(k.answer1, '') <> '' AND coalesce(k.answer2, '') <> '' AND (%1) > 0")
-        .arg(key.join(QLatin1String(" + ")));
+        key << QStringLiteral("%1.correctanswer%2").arg(alias).arg(n);
+    return QStringLiteral("coalesce(%1.answer1, '') <> '' AND coalesce(%1.answer2, '') <> '' AND (%2) > 0")
+        .arg(alias, key.join(QLatin1String(" + ")));
 }
 
 // The domain of every objective the blueprint names.
@@ -122,22 +122,28 @@ DatabaseError readPoolIndex(const Location &where, const PoolFilter &filter, QLi
         QSqlQuery query(db);
         query.setForwardOnly(true);
         for (const PoolTable &table : std::as_const(tables)) {
-            // Filtered, the objectives lead (CROSS JOIN keeps that order): their table is
-            // narrow, and a few objectives' questions are then looked up by ID, where a scan
-            // of the question table would read every text.
-            QString from = QStringLiteral("%1 k").arg(table.name);
-            if (!filter.isEmpty())
-                from = QStringLiteral("tblObjective o CROSS JOIN %1 k ON k.ID = o.ID AND o.exam = :exam").arg(table.name);
-            else if (hasObjectives)
-                from += QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID");
+            // Filtered, only the objectives' table is read: it is narrow, where the question
+            // table holds every text. Its rows are the builder's, one per question; whether a
+            // question can be practised is told when it is read whole (readQuestions).
+            QString from;
+            QString where;
+            if (filter.isEmpty()) {
+                from = QStringLiteral("%1 q").arg(table.name);
+                if (hasObjectives)
+                    from += QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = q.ID");
+                where = practisable(table);
+            } else {
+                from = QStringLiteral("tblObjective q");
+                where = QStringLiteral("q.exam = :exam AND q.objective IN (%1)").arg(marks.join(QLatin1String(", ")));
+            }
             if (hasCards)
-                from += QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = k.ID");
-            QString where = practisable(table);
-            if (!filter.isEmpty())
-                where += QStringLiteral(" AND o.objective IN (%1)").arg(marks.join(QLatin1String(", ")));
-            const QString sql = QStringLiteral("SELECT k.ID, %1, %2 FROM %3 WHERE %4 ORDER BY k.ID")
-                                    .arg(hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL"),
-                                         hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), from, where);
+                from += QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = q.ID");
+            const QString objective = !filter.isEmpty() ? QStringLiteral("q.objective")
+                : hasObjectives                         ? QStringLiteral("o.objective")
+                                                        : QStringLiteral("NULL");
+            const QString sql = QStringLiteral("SELECT q.ID, %1, %2 FROM %3 WHERE %4 ORDER BY q.ID")
+                                    .arg(objective, hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), from,
+                                         where);
             if (!prepare(query, sql, reason))
                 return false;
             if (hasObjectives || hasCards)
@@ -188,7 +194,8 @@ bool readQuestions(QSqlDatabase &db, const QList<QuestionRef> &refs, QList<Pract
         if (!prepare(*query,
                      QStringLiteral("SELECT k.question, k.explanation, k.diagram1, %1, %2 FROM %3 k%4"
                                     " WHERE k.ID = :id AND %5")
-                         .arg(objective, columns.join(QLatin1String(", ")), table.name, join, practisable(table)),
+                         .arg(objective, columns.join(QLatin1String(", ")), table.name, join,
+                              practisable(table, QStringLiteral("k"))),
                      reason))
             return false;
         tableOf.insert(table.exam, int(statements.size()));
