@@ -105,6 +105,9 @@ struct Session::Impl
     qint64 msecsFinal = 0;    // time used, once finished
     QDateTime visitStart;     // when the current question came on screen
     Summary summary;
+    // The session's own connection for its writes, open while it saves: a write then waits
+    // for the disk, not for the file to be opened again.
+    std::unique_ptr<store::Connection> connection;
 
     QDateTime utcNow() const { return now().toUTC(); }
     Item &current() { return items[position - 1]; }
@@ -141,6 +144,17 @@ struct Session::Impl
                                 int length) const;
     store::PracticeSessionRow row() const;
     store::DatabaseError saveRow() const;
+    // Opens the session's connection when it saves; a file that cannot be opened is an error.
+    store::DatabaseError connect();
+    // Runs a write on the session's connection; its failure names the file and why.
+    template<class Write>
+    store::DatabaseError write(Write write) const
+    {
+        QString reason;
+        if (!connection || !connection->isOpen())
+            return where.error(QStringLiteral("The practice session has no connection to the file."));
+        return write(connection->database(), &reason) ? store::DatabaseError() : where.error(reason);
+    }
     store::DatabaseError openWith(const Setup &setup, const QList<PracticeQuestion> &questions);
     store::DatabaseError writeAnswer(Item &item);
     store::DatabaseError summarize();
@@ -357,7 +371,19 @@ store::PracticeSessionRow Session::Impl::row() const
 
 store::DatabaseError Session::Impl::saveRow() const
 {
-    return saves ? store::writePracticeSession(where, row()) : store::DatabaseError();
+    if (!saves)
+        return {};
+    const store::PracticeSessionRow r = row();
+    return write([&r](QSqlDatabase &db, QString *reason) { return store::writePracticeSession(db, r, reason); });
+}
+
+store::DatabaseError Session::Impl::connect()
+{
+    connection.reset();
+    if (!saves)
+        return {};
+    connection = std::make_unique<store::Connection>(QStringLiteral("practice"), where);
+    return connection->error();
 }
 
 namespace {
@@ -414,6 +440,8 @@ store::DatabaseError Session::Impl::openWith(const Setup &s, const QList<Practic
     if (!error.isError())
         error = store::probeWritable(where, &saves);
     if (!error.isError())
+        error = connect();
+    if (!error.isError())
         error = saveRow();
     return error;
 }
@@ -435,7 +463,9 @@ store::DatabaseError Session::Impl::writeAnswer(Item &item)
     item.written = true;
     const store::PracticeSessionRow progress = row();
     fsrs::Card after;
-    const store::DatabaseError error = store::recordPracticeAnswer(where, review, &progress, &after);
+    const store::DatabaseError error = write([&](QSqlDatabase &db, QString *reason) {
+        return store::recordPracticeAnswer(db, review, &progress, &after, reason);
+    });
     if (error.isError())
         item.written = false;
     else
@@ -631,6 +661,8 @@ store::DatabaseError Session::resume()
         d->items.append(item);
     }
     error = store::probeWritable(d->where, &d->saves);
+    if (!error.isError())
+        error = d->connect();
     if (error.isError())
         return error;
     d->open = !d->items.isEmpty();
@@ -939,6 +971,7 @@ store::DatabaseError Session::finish()
         if (d->saves && !first.isError())
             first = store::deletePracticeSession(d->where);
     }
+    d->connection.reset();
     const store::DatabaseError summarized = d->summarize();
     d->summary.saved = saved && !first.isError();
     if (d->summary.saved && d->setup.source == Source::BlueprintMock) {
