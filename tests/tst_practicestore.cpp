@@ -84,6 +84,8 @@ class TestPracticeStore : public QObject
 private Q_SLOTS:
     void poolTakesEveryTableTheFileHas_data();
     void poolTakesEveryTableTheFileHas();
+    void poolFilterTakesObjectivesAndDomains_data();
+    void poolFilterTakesObjectivesAndDomains();
     void readingNeedsNoPracticeTables();
     void olderAttemptItemsAreWidened();
     void answerWritesReviewAndCard_data();
@@ -138,7 +140,7 @@ void TestPracticeStore::poolTakesEveryTableTheFileHas()
     }
 
     QList<store::PoolEntry> entries;
-    QVERIFY(!store::readPoolIndex(f.location(), &entries).isError());
+    QVERIFY(!store::readPoolIndex(f.location(), {}, &entries).isError());
     QCOMPARE(entries.size(), questions);
     QCOMPARE(entries.first().ref, (QuestionRef{1, 1}));
     QCOMPARE(entries.first().objective, firstObjective);
@@ -164,6 +166,48 @@ void TestPracticeStore::poolTakesEveryTableTheFileHas()
         QCOMPARE(read.last().answers.size(), 6);
         QCOMPARE(read.last().key, answerBit(6));
     }
+}
+
+void TestPracticeStore::poolFilterTakesObjectivesAndDomains_data()
+{
+    QTest::addColumn<QStringList>("objectives");
+    QTest::addColumn<QList<int>>("domains");
+    QTest::addColumn<QList<qint64>>("ids");  // exam * 10000 + ID
+
+    // Exam 1: 1 (1.1), 2 (1.2), 3 (2.1); the pool: 1001 (1.2), 1002 (2.1), 1003 (2.9, an
+    // objective the blueprint does not have).
+    QTest::newRow("everything") << QStringList() << QList<int>() << QList<qint64>{10001, 10002, 10003, 41001, 41002, 41003};
+    QTest::newRow("one objective") << QStringList{QStringLiteral("1.2")} << QList<int>() << QList<qint64>{10002, 41001};
+    QTest::newRow("a domain, with an objective beside the blueprint")
+        << QStringList() << QList<int>{2} << QList<qint64>{10003, 41002, 41003};
+    QTest::newRow("a domain and an objective")
+        << QStringList{QStringLiteral("1.1")} << QList<int>{2} << QList<qint64>{10001, 10003, 41002, 41003};
+    QTest::newRow("an objective nobody asks") << QStringList{QStringLiteral("7.7")} << QList<int>() << QList<qint64>{};
+}
+
+void TestPracticeStore::poolFilterTakesObjectivesAndDomains()
+{
+    QFETCH(QStringList, objectives);
+    QFETCH(QList<int>, domains);
+    QFETCH(QList<qint64>, ids);
+
+    TestDatabase f;
+    addPracticeBlueprint(f);
+    addExamQuestions(f, 1, 3, {QStringLiteral("1.1"), QStringLiteral("1.2"), QStringLiteral("2.1")});
+    addPoolQuestions(f, 1001, 3, {QStringLiteral("1.2"), QStringLiteral("2.1"), QStringLiteral("2.9")});
+    answer(f, {store::PoolExam, 1002}, fsrs::Grade::Good, morning);
+
+    QList<store::PoolEntry> entries;
+    QVERIFY(!store::readPoolIndex(f.location(), {objectives, domains}, &entries).isError());
+    QList<qint64> found;
+    for (const store::PoolEntry &entry : std::as_const(entries)) {
+        found.append(entry.ref.exam * 10000 + entry.ref.id);
+        // The card's due date comes along: a first Good is due in three days.
+        QCOMPARE(entry.due, entry.ref.id == 1002 ? morning.date().addDays(3) : QDate());
+        if (entry.objective == QLatin1String("2.9"))
+            QCOMPARE(entry.domain, 2);
+    }
+    QCOMPARE(found, ids);
 }
 
 void TestPracticeStore::readingNeedsNoPracticeTables()
@@ -474,6 +518,16 @@ void TestPracticeStore::carryOverTakesUnchangedCards()
     store::PracticeSettings settings;
     QVERIFY(!store::readPracticeSettings(fresh.location(), &settings).isError());
     QCOMPARE(settings.examDate, QDate(2026, 8, 1));
+    // The carried reviews count for the objectives: the exam's items, and practice's two
+    // on 2.1 (1003's went with its question).
+    QList<store::ObjectiveStanding> standings;
+    QVERIFY(!store::readObjectiveStandings(fresh.location(), morning, &standings).isError());
+    QCOMPARE(standings.size(), 2);
+    QCOMPARE(standings.at(0).objective, QStringLiteral("1.1"));
+    QCOMPARE(standings.at(0).asked, 2);
+    QCOMPARE(standings.at(1).objective, QStringLiteral("2.1"));
+    QCOMPARE(standings.at(1).asked, 2);
+    QCOMPARE(standings.at(1).right, 1);
 
     // Again: nothing twice.
     QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied, &cards).isError());

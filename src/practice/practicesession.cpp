@@ -105,6 +105,9 @@ struct Session::Impl
     qint64 msecsFinal = 0;    // time used, once finished
     QDateTime visitStart;     // when the current question came on screen
     Summary summary;
+    // The session's own connection for its writes, open while it saves: a write then waits
+    // for the disk, not for the file to be opened again.
+    std::unique_ptr<store::Connection> connection;
 
     QDateTime utcNow() const { return now().toUTC(); }
     Item &current() { return items[position - 1]; }
@@ -141,7 +144,18 @@ struct Session::Impl
                                 int length) const;
     store::PracticeSessionRow row() const;
     store::DatabaseError saveRow() const;
-    store::DatabaseError open_(const Setup &setup, const QList<PracticeQuestion> &questions);
+    // Opens the session's connection when it saves; a file that cannot be opened is an error.
+    store::DatabaseError connect();
+    // Runs a write on the session's connection; its failure names the file and why.
+    template<class Write>
+    store::DatabaseError write(Write write) const
+    {
+        QString reason;
+        if (!connection || !connection->isOpen())
+            return where.error(QStringLiteral("The practice session has no connection to the file."));
+        return write(connection->database(), &reason) ? store::DatabaseError() : where.error(reason);
+    }
+    store::DatabaseError openWith(const Setup &setup, const QList<PracticeQuestion> &questions);
     store::DatabaseError writeAnswer(Item &item);
     store::DatabaseError summarize();
 };
@@ -213,35 +227,30 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
     // The pool's questions in the objectives or domains asked, the cards due first (most
     // overdue first), then those never answered, then the rest by due date; at random
     // among equals.
-    auto fromPool = [&](const std::function<bool(const store::PoolEntry &)> &wanted) {
+    auto fromPool = [&](const store::PoolFilter &filter) {
         QList<store::PoolEntry> pool;
-        QHash<QuestionRef, QDate> due;
-        error = store::readPoolIndex(where, &pool);
-        if (!error.isError())
-            error = store::readDueDates(where, &due);
+        error = store::readPoolIndex(where, filter, &pool);
         if (error.isError())
             return;
-        for (const store::PoolEntry &entry : std::as_const(pool)) {
-            if (wanted(entry))
-                refs->append(entry.ref);
-        }
-        shuffle(*refs, random);
-        auto rank = [&](const QuestionRef &ref) {
-            const auto found = due.constFind(ref);
-            if (found == due.cend())
-                return std::make_pair(1, QDate());
-            return std::make_pair(*found <= today ? 0 : 2, *found);
+        shuffle(pool, random);
+        auto rank = [&today](const store::PoolEntry &e) {
+            return !e.due.isValid() ? std::make_pair(1, QDate()) : std::make_pair(e.due <= today ? 0 : 2, e.due);
         };
-        std::stable_sort(refs->begin(), refs->end(),
-                         [&](const QuestionRef &a, const QuestionRef &b) { return rank(a) < rank(b); });
+        std::stable_sort(pool.begin(), pool.end(),
+                         [&](const store::PoolEntry &a, const store::PoolEntry &b) { return rank(a) < rank(b); });
+        for (const store::PoolEntry &entry : std::as_const(pool))
+            refs->append(entry.ref);
     };
+    int available = -1;  // -1: as many as chosen
 
     switch (setup.source) {
     case Source::Due: {
-        error = store::readDue(where, today, -1, refs);
-        if (!error.isError() && refs->isEmpty()) {
-            store::DueCounts counts;
-            error = store::countDue(where, today, QDate(), &counts);
+        store::DueCounts counts;
+        error = store::countDue(where, today, QDate(), &counts);
+        if (!error.isError() && counts.dueToday > 0)
+            error = store::readDue(where, today, qMax(0, setup.count), refs);
+        available = counts.dueToday;
+        if (!error.isError() && counts.dueToday == 0) {
             preview->reason = counts.nextDue.isValid()
                 ? QStringLiteral("No question is due for review. The next one is due on %1.").arg(dateText(counts.nextDue))
                 : QStringLiteral("No question is due for review.");
@@ -261,33 +270,25 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
                                              "Take a mock exam or a custom practice first.");
             break;
         }
-        const QSet<QString> chosen(preview->weakestObjectives.cbegin(), preview->weakestObjectives.cend());
-        fromPool([&](const store::PoolEntry &e) { return chosen.contains(e.objective); });
+        fromPool({preview->weakestObjectives, {}});
         break;
     }
-    case Source::Custom: {
+    case Source::Custom:
         if (setup.domains.isEmpty() && setup.objectives.isEmpty()) {
             preview->reason = QStringLiteral("Choose at least one domain or objective.");
             break;
         }
-        const QSet<int> domains(setup.domains.cbegin(), setup.domains.cend());
-        const QSet<QString> objectives(setup.objectives.cbegin(), setup.objectives.cend());
-        fromPool([&](const store::PoolEntry &e) { return domains.contains(e.domain) || objectives.contains(e.objective); });
+        fromPool({setup.objectives, setup.domains});
         break;
-    }
     case Source::Flagged: {
+        // Those the file still has, oldest flag first.
         QList<QuestionRef> flags;
-        QList<store::PoolEntry> pool;
+        QList<PracticeQuestion> questions;
         error = store::readFlags(where, &flags);
         if (!error.isError())
-            error = store::readPoolIndex(where, &pool);
-        QSet<QuestionRef> inPool;
-        for (const store::PoolEntry &entry : std::as_const(pool))
-            inPool.insert(entry.ref);
-        for (const QuestionRef &ref : std::as_const(flags)) {
-            if (inPool.contains(ref))
-                refs->append(ref);
-        }
+            error = store::readQuestions(where, flags, &questions);
+        for (const PracticeQuestion &question : std::as_const(questions))
+            refs->append(question.ref);
         if (!error.isError() && refs->isEmpty())
             preview->reason = QStringLiteral("No question is flagged. Flag a question with Ctrl+F while you practise.");
         break;
@@ -295,7 +296,7 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
     case Source::BlueprintMock: {
         QList<store::PoolEntry> pool;
         QList<store::BlueprintRow> blueprint;
-        error = store::readPoolIndex(where, &pool);
+        error = store::readPoolIndex(where, {}, &pool);
         if (!error.isError())
             error = store::readBlueprint(where, &blueprint);
         if (!error.isError())
@@ -307,8 +308,8 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
         refs->clear();
         return error;
     }
-    preview->available = int(refs->size());
-    if (preview->reason.isEmpty() && refs->isEmpty())
+    preview->available = available >= 0 ? available : int(refs->size());
+    if (preview->reason.isEmpty() && preview->available == 0)
         preview->reason = setup.source == Source::Custom
             ? QStringLiteral("The domains and objectives chosen hold no question.")
             : QStringLiteral("The question bank holds no question to practise.");
@@ -320,7 +321,8 @@ store::DatabaseError Session::Impl::candidates(const Setup &setup, QList<Questio
             ? QStringLiteral("Only 1 question matches: it will be asked.")
             : QStringLiteral("Only %1 questions match: all of them will be asked.").arg(preview->available);
     }
-    refs->resize(preview->count);
+    if (!preview->reason.isEmpty())
+        refs->clear();
     return {};
 }
 
@@ -369,7 +371,19 @@ store::PracticeSessionRow Session::Impl::row() const
 
 store::DatabaseError Session::Impl::saveRow() const
 {
-    return saves ? store::writePracticeSession(where, row()) : store::DatabaseError();
+    if (!saves)
+        return {};
+    const store::PracticeSessionRow r = row();
+    return write([&r](QSqlDatabase &db, QString *reason) { return store::writePracticeSession(db, r, reason); });
+}
+
+store::DatabaseError Session::Impl::connect()
+{
+    connection.reset();
+    if (!saves)
+        return {};
+    connection = std::make_unique<store::Connection>(QStringLiteral("practice"), where);
+    return connection->error();
 }
 
 namespace {
@@ -397,7 +411,7 @@ Setup setupFrom(const store::PracticeSessionRow &row)
 
 // --- Opening, answering, finishing ------------------------------------------------------------
 
-store::DatabaseError Session::Impl::open_(const Setup &s, const QList<PracticeQuestion> &questions)
+store::DatabaseError Session::Impl::openWith(const Setup &s, const QList<PracticeQuestion> &questions)
 {
     setup = s;
     items.clear();
@@ -426,6 +440,8 @@ store::DatabaseError Session::Impl::open_(const Setup &s, const QList<PracticeQu
     if (!error.isError())
         error = store::probeWritable(where, &saves);
     if (!error.isError())
+        error = connect();
+    if (!error.isError())
         error = saveRow();
     return error;
 }
@@ -447,7 +463,9 @@ store::DatabaseError Session::Impl::writeAnswer(Item &item)
     item.written = true;
     const store::PracticeSessionRow progress = row();
     fsrs::Card after;
-    const store::DatabaseError error = store::recordPracticeAnswer(where, review, &progress, &after);
+    const store::DatabaseError error = write([&](QSqlDatabase &db, QString *reason) {
+        return store::recordPracticeAnswer(db, review, &progress, &after, reason);
+    });
     if (error.isError())
         item.written = false;
     else
@@ -513,7 +531,7 @@ store::DatabaseError Session::objectives(QList<ObjectiveChoice> *choices) const
     QList<store::PoolEntry> pool;
     store::DatabaseError error = store::readBlueprint(d->where, &blueprint);
     if (!error.isError())
-        error = store::readPoolIndex(d->where, &pool);
+        error = store::readPoolIndex(d->where, {}, &pool);
     if (error.isError())
         return error;
     QHash<QString, int> counts;
@@ -543,11 +561,23 @@ store::DatabaseError Session::start(const Setup &requested, Preview *preview)
     store::DatabaseError error = d->candidates(setup, &refs, &p);
     if (error.isError() || !p.reason.isEmpty())
         return error;
+    // The first questions of the choice, whole; one the file cannot give whole makes room
+    // for the next.
     QList<PracticeQuestion> questions;
-    error = store::readQuestions(d->where, refs, &questions);
-    if (error.isError())
-        return error;
-    return d->open_(setup, questions);
+    for (int from = 0; questions.size() < p.count && from < refs.size();) {
+        const QList<QuestionRef> next = refs.mid(from, p.count - questions.size());
+        from += int(next.size());
+        QList<PracticeQuestion> read;
+        error = store::readQuestions(d->where, next, &read);
+        if (error.isError())
+            return error;
+        questions += read;
+    }
+    if (questions.isEmpty()) {
+        p.reason = QStringLiteral("The question bank holds no question to practise.");
+        return {};
+    }
+    return d->openWith(setup, questions);
 }
 
 store::DatabaseError Session::findInterrupted(const store::Location &where, Interrupted *found)
@@ -589,7 +619,7 @@ store::DatabaseError Session::resume()
     for (const PracticeQuestion &question : std::as_const(read))
         byRef.insert(question.ref, question);
     QHash<QuestionRef, QDate> due;
-    error = store::readDueDates(d->where, &due);
+    error = store::readDueDates(d->where, refs, &due);
     if (error.isError())
         return error;
     QList<QuestionRef> flags;
@@ -631,6 +661,8 @@ store::DatabaseError Session::resume()
         d->items.append(item);
     }
     error = store::probeWritable(d->where, &d->saves);
+    if (!error.isError())
+        error = d->connect();
     if (error.isError())
         return error;
     d->open = !d->items.isEmpty();
@@ -944,12 +976,16 @@ store::DatabaseError Session::finish()
         if (d->saves && !first.isError())
             first = store::deletePracticeSession(d->where);
     }
+    d->connection.reset();
     const store::DatabaseError summarized = d->summarize();
     d->summary.saved = saved && !first.isError();
     if (d->summary.saved && d->setup.source == Source::BlueprintMock) {
         // The mock's reviews were written in one go: read back when each is due.
+        QList<QuestionRef> refs;
+        for (const MissedQuestion &missed : std::as_const(d->summary.missed))
+            refs.append(missed.question.ref);
         QHash<QuestionRef, QDate> due;
-        if (!store::readDueDates(d->where, &due).isError()) {
+        if (!store::readDueDates(d->where, refs, &due).isError()) {
             for (MissedQuestion &missed : d->summary.missed)
                 missed.due = missed.answered ? due.value(missed.question.ref) : QDate();
         }

@@ -30,10 +30,10 @@ const char *const createStatements[] = {
     " source TEXT NOT NULL CHECK (source IN ('practice', 'attempt')), attempt INTEGER REFERENCES tblAttempt(id),"
     " objective TEXT)",
     "CREATE INDEX IF NOT EXISTS idxReviewCard ON tblReview (card)",
-    // The weakest objectives read practice's reviews by objective: this index holds all
-    // they need, in that order, so the count never touches the table.
-    "CREATE INDEX IF NOT EXISTS idxReviewPractice ON tblReview (objective, reviewed_utc, grade)"
-    " WHERE source = 'practice'",
+    // Practice's reviews counted by objective and UTC day, kept with every review written:
+    // the weakest objectives read this instead of every review.
+    "CREATE TABLE IF NOT EXISTS tblReviewTally (objective TEXT NOT NULL, day TEXT NOT NULL,"
+    " asked INTEGER NOT NULL, right INTEGER NOT NULL, PRIMARY KEY (objective, day)) WITHOUT ROWID",
     "CREATE TABLE IF NOT EXISTS tblFlag (source_exam INTEGER NOT NULL, question INTEGER NOT NULL,"
     " flagged_utc TEXT NOT NULL, PRIMARY KEY (source_exam, question))",
     "CREATE TABLE IF NOT EXISTS tblPracticeSession (id INTEGER PRIMARY KEY CHECK (id = 1), source TEXT NOT NULL,"
@@ -136,15 +136,54 @@ bool isAnswered(int chosen)
 
 } // namespace
 
+namespace {
+
+// Whether the file has every table and index of practice and the history's items take six
+// answers: one statement, where creating them all would be a dozen, on every answer.
+bool practiceTablesAreThere(QSqlDatabase &db, bool *there, QString *reason)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT count(*), sum(name = 'tblAttemptItem' AND sql LIKE '%source_exam%'"
+                                   " AND sql NOT LIKE '%BETWEEN 0 AND 15%') FROM sqlite_master"
+                                   " WHERE name IN ('tblSession', 'tblSessionOrder', 'tblAttempt', 'tblAttemptItem',"
+                                   " 'tblCard', 'idxCardDue', 'tblReview', 'idxReviewCard', 'tblReviewTally',"
+                                   " 'tblFlag', 'tblPracticeSession', 'tblPracticeSettings')"))
+        || !nextRow(query, reason))
+        return fail(query, reason);
+    *there = query.value(0).toInt() == 12 && query.value(1).toInt() == 1;
+    return true;
+}
+
+} // namespace
+
 bool createPracticeTables(QSqlDatabase &db, QString *reason)
 {
+    bool there = false;
+    if (!practiceTablesAreThere(db, &there, reason))
+        return false;
+    if (there)
+        return true;
     if (!createProgressTables(db, reason))
+        return false;
+    bool hadTally = false;
+    if (!hasTable(db, ReviewTallyTable, &hadTally, reason))
         return false;
     for (const char *statement : createStatements) {
         if (!execute(db, QString::fromLatin1(statement), reason))
             return false;
     }
-    return updateAttemptItems(db, reason);
+    return updateAttemptItems(db, reason) && (hadTally || rebuildReviewTally(db, reason));
+}
+
+bool rebuildReviewTally(QSqlDatabase &db, QString *reason)
+{
+    return execute(db, QStringLiteral("DELETE FROM tblReviewTally"), reason)
+        && execute(db, QStringLiteral("INSERT INTO tblReviewTally (objective, day, asked, right)"
+                                      " SELECT objective, substr(reviewed_utc, 1, 10), count(*), sum(grade > 1)"
+                                      " FROM tblReview WHERE source = 'practice' AND objective IS NOT NULL"
+                                      " GROUP BY 1, 2"),
+                   reason);
 }
 
 // --- Settings ------------------------------------------------------------------------
@@ -269,6 +308,19 @@ bool writeReview(QSqlDatabase &db, const ReviewInput &review, const QString &sou
                      review.objective.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(review.objective));
     if (!exec(insert, reason))
         return false;
+    if (source == ReviewFromPractice && !review.objective.isEmpty()) {
+        QSqlQuery tally(db);
+        if (!prepare(tally, QStringLiteral("INSERT INTO tblReviewTally (objective, day, asked, right)"
+                                           " VALUES (:objective, :day, 1, :right) ON CONFLICT (objective, day)"
+                                           " DO UPDATE SET asked = asked + 1, right = right + excluded.right"),
+                     reason))
+            return false;
+        tally.bindValue(QStringLiteral(":objective"), review.objective);
+        tally.bindValue(QStringLiteral(":day"), dayText(review.answeredUtc.toUTC().date()));
+        tally.bindValue(QStringLiteral(":right"), review.grade != fsrs::Grade::Again ? 1 : 0);
+        if (!exec(tally, reason))
+            return false;
+    }
     if (after)
         *after = next;
     return true;
@@ -368,15 +420,32 @@ DatabaseError readDue(const Location &where, const QDate &today, int limit, QLis
     });
 }
 
-DatabaseError readDueDates(const Location &where, QHash<QuestionRef, QDate> *due)
+DatabaseError readDueDates(const Location &where, const QList<QuestionRef> &refs, QHash<QuestionRef, QDate> *due)
 {
     due->clear();
-    return runStep(QStringLiteral("due"), where, [due](QSqlDatabase &db, QString *reason) {
-        return selectRows(db, CardTable, QStringLiteral("SELECT source_exam, question, due FROM tblCard"), reason,
-                          [due](const QSqlQuery &query) {
-                              due->insert({query.value(0).toInt(), query.value(1).toLongLong()},
-                                          dayFromText(query.value(2).toString()));
-                          });
+    return runStep(QStringLiteral("due"), where, [&](QSqlDatabase &db, QString *reason) {
+        bool has = false;
+        if (!hasTable(db, CardTable, &has, reason))
+            return false;
+        if (!has)
+            return true;
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!prepare(query, QStringLiteral("SELECT due FROM tblCard WHERE source_exam = :exam AND question = :question"),
+                     reason))
+            return false;
+        for (const QuestionRef &ref : refs) {
+            query.bindValue(QStringLiteral(":exam"), ref.exam);
+            query.bindValue(QStringLiteral(":question"), ref.id);
+            if (!exec(query, reason))
+                return false;
+            if (query.next())
+                due->insert(ref, dayFromText(query.value(0).toString()));
+            else if (query.lastError().isValid())
+                return fail(query, reason);
+            query.finish();
+        }
+        return true;
     });
 }
 
@@ -431,11 +500,12 @@ DatabaseError readObjectiveStandings(const Location &where, const QDateTime &now
                                           " WHERE coalesce(i.objective, '') <> '' GROUP BY i.objective"),
                            cutoff, &tallies, reason))
             return false;
-        if (!addTallies(db, ReviewTable,
-                        QStringLiteral("SELECT objective, count(*), sum(grade > 1), sum(reviewed_utc >= :cutoff),"
-                                       " sum(reviewed_utc >= :cutoff AND grade > 1) FROM tblReview"
-                                       " WHERE source = 'practice' AND objective IS NOT NULL GROUP BY objective"),
-                        cutoff, &tallies, reason))
+        // Practice's reviews by day: the cut-off's day counts as recent whole.
+        if (!addTallies(db, ReviewTallyTable,
+                        QStringLiteral("SELECT objective, sum(asked), sum(right), sum(CASE WHEN day >= :cutoff"
+                                       " THEN asked ELSE 0 END), sum(CASE WHEN day >= :cutoff THEN right ELSE 0 END)"
+                                       " FROM tblReviewTally GROUP BY objective"),
+                        cutoff.left(10), &tallies, reason))
             return false;
         for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
             const Tally &t = it.value();
@@ -625,12 +695,13 @@ bool carryOverPractice(QSqlDatabase &db, int *cards, QString *reason)
                         reason))
             return false;
         return !hasReviews
-            || execute(db, QStringLiteral("INSERT INTO main.tblReview (card, reviewed_utc, grade, seconds, source,"
-                                          " attempt, objective) SELECT c.new_id, r.reviewed_utc, r.grade, r.seconds,"
-                                          " r.source, a.new_id, r.objective FROM old.tblReview r"
-                                          " INNER JOIN temp.carriedCard c ON c.old_id = r.card"
-                                          " LEFT JOIN temp.carriedAttempt a ON a.old_id = r.attempt ORDER BY r.id"),
-                       reason);
+            || (execute(db, QStringLiteral("INSERT INTO main.tblReview (card, reviewed_utc, grade, seconds, source,"
+                                           " attempt, objective) SELECT c.new_id, r.reviewed_utc, r.grade, r.seconds,"
+                                           " r.source, a.new_id, r.objective FROM old.tblReview r"
+                                           " INNER JOIN temp.carriedCard c ON c.old_id = r.card"
+                                           " LEFT JOIN temp.carriedAttempt a ON a.old_id = r.attempt ORDER BY r.id"),
+                        reason)
+                && rebuildReviewTally(db, reason));
     }();
     dropTemporary();
     return done;

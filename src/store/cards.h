@@ -33,6 +33,7 @@ inline const QString ReviewTable = QStringLiteral("tblReview");
 inline const QString FlagTable = QStringLiteral("tblFlag");
 inline const QString PracticeSessionTable = QStringLiteral("tblPracticeSession");
 inline const QString PracticeSettingsTable = QStringLiteral("tblPracticeSettings");
+inline const QString ReviewTallyTable = QStringLiteral("tblReviewTally");
 
 // Where a review comes from (tblReview.source).
 inline const QString ReviewFromPractice = QStringLiteral("practice");
@@ -90,12 +91,15 @@ DatabaseError countDue(const Location &where, const QDate &today, const QDate &e
 // The cards due today or before, most overdue first, at most `limit` (all: -1).
 DatabaseError readDue(const Location &where, const QDate &today, int limit, QList<QuestionRef> *refs);
 
-// The due date of every card (the pool's ordering for a drill).
-DatabaseError readDueDates(const Location &where, QHash<QuestionRef, QDate> *due);
+// The due dates of the questions named that have a card.
+DatabaseError readDueDates(const Location &where, const QList<QuestionRef> &refs, QHash<QuestionRef, QDate> *due);
 
 // How an objective stands over every answer recorded: the items of every attempt and the
 // reviews of practice (a mock exam's reviews are its items already). Recent answers weigh
 // more (see cards.cpp). Weakest first; objectives without an answer are not listed.
+// Practice's reviews are counted by objective and UTC day as they are written
+// (tblReviewTally), so that this reads one row per objective and day, however many
+// reviews there are.
 struct ObjectiveStanding
 {
     QString objective;
@@ -117,6 +121,9 @@ DatabaseError writeFlag(const Location &where, const QuestionRef &ref, bool flag
 // of questions the new file has, and the settings. Attempts must be copied first: a review
 // from an attempt follows it to its new ID. `cards` counts the cards carried.
 bool carryOverPractice(QSqlDatabase &db, int *cards, QString *reason);
+
+// Counts practice's reviews into tblReviewTally afresh, from tblReview.
+bool rebuildReviewTally(QSqlDatabase &db, QString *reason);
 
 } // namespace store
 

@@ -1,5 +1,6 @@
 #include "pool.h"
 
+#include "cards.h"
 #include "querykit.h"
 #include "state.h"
 #include "tables.h"
@@ -43,14 +44,14 @@ bool poolTables(QSqlDatabase &db, QList<PoolTable> *tables, QString *reason)
     return true;
 }
 
-// The condition a row meets to be practised: two answers and a key.
-QString practisable(const PoolTable &table)
+// The condition a row of `table` (named `alias`) meets to be practised: two answers and a key.
+QString practisable(const PoolTable &table, const QString &alias = QStringLiteral("q"))
 {
     QStringList key;
     for (int n = 1; n <= table.answers; ++n)
-        key << QStringLiteral("k.correctanswer%1").arg(n);
-    return QStringLiteral("coalesce(k.answer1, '') <> '' AND coalesce(k.answer2, '') <> '' AND (%1) > 0")
-        .arg(key.join(QLatin1String(" + ")));
+        key << QStringLiteral("%1.correctanswer%2").arg(alias).arg(n);
+    return QStringLiteral("coalesce(%1.answer1, '') <> '' AND coalesce(%1.answer2, '') <> '' AND (%2) > 0")
+        .arg(alias, key.join(QLatin1String(" + ")));
 }
 
 // The domain of every objective the blueprint names.
@@ -74,35 +75,87 @@ int domainOf(const QHash<QString, int> &domains, const QString &objective)
 
 } // namespace
 
-DatabaseError readPoolIndex(const Location &where, QList<PoolEntry> *entries)
+namespace {
+
+// The objectives a filter takes: those named, and those of the domains named, from the
+// blueprint and from the objectives the questions name.
+bool filterObjectives(QSqlDatabase &db, const PoolFilter &filter, const QHash<QString, int> &domains,
+                      QStringList *objectives, QString *reason)
+{
+    *objectives = filter.objectives;
+    if (filter.domains.isEmpty())
+        return true;
+    QStringList named;
+    for (auto it = domains.cbegin(); it != domains.cend(); ++it)
+        named.append(it.key());
+    if (!selectRows(db, ObjectiveTable, QStringLiteral("SELECT DISTINCT objective FROM tblObjective"), reason,
+                    [&named](const QSqlQuery &query) { named.append(query.value(0).toString()); }))
+        return false;
+    for (const QString &objective : std::as_const(named)) {
+        if (filter.domains.contains(domainOf(domains, objective)) && !objectives->contains(objective))
+            objectives->append(objective);
+    }
+    return true;
+}
+
+} // namespace
+
+DatabaseError readPoolIndex(const Location &where, const PoolFilter &filter, QList<PoolEntry> *entries)
 {
     entries->clear();
-    return runStep(QStringLiteral("pool"), where, [entries](QSqlDatabase &db, QString *reason) {
+    return runStep(QStringLiteral("pool"), where, [&](QSqlDatabase &db, QString *reason) {
         QList<PoolTable> tables;
         bool hasObjectives = false;
+        bool hasCards = false;
         QHash<QString, int> domains;
+        QStringList objectives;
         if (!poolTables(db, &tables, reason) || !hasTable(db, ObjectiveTable, &hasObjectives, reason)
-            || !blueprintDomains(db, &domains, reason))
+            || !hasTable(db, CardTable, &hasCards, reason) || !blueprintDomains(db, &domains, reason)
+            || !filterObjectives(db, filter, domains, &objectives, reason))
             return false;
+        // A filter takes nothing from a file that names no objective.
+        if (!filter.isEmpty() && (objectives.isEmpty() || !hasObjectives))
+            return true;
+        QStringList marks;
+        for (int i = 0; i < objectives.size(); ++i)
+            marks << QStringLiteral(":o%1").arg(i);
         QSqlQuery query(db);
         query.setForwardOnly(true);
         for (const PoolTable &table : std::as_const(tables)) {
-            const QString objective = hasObjectives ? QStringLiteral("o.objective") : QStringLiteral("NULL");
-            const QString join = hasObjectives
-                ? QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = k.ID")
-                : QString();
-            if (!prepare(query,
-                         QStringLiteral("SELECT k.ID, %1 FROM %2 k%3 WHERE %4 ORDER BY k.ID")
-                             .arg(objective, table.name, join, practisable(table)),
-                         reason))
+            // Filtered, only the objectives' table is read: it is narrow, where the question
+            // table holds every text. Its rows are the builder's, one per question; whether a
+            // question can be practised is told when it is read whole (readQuestions).
+            QString from;
+            QString where;
+            if (filter.isEmpty()) {
+                from = QStringLiteral("%1 q").arg(table.name);
+                if (hasObjectives)
+                    from += QStringLiteral(" LEFT JOIN tblObjective o ON o.exam = :exam AND o.ID = q.ID");
+                where = practisable(table);
+            } else {
+                from = QStringLiteral("tblObjective q");
+                where = QStringLiteral("q.exam = :exam AND q.objective IN (%1)").arg(marks.join(QLatin1String(", ")));
+            }
+            if (hasCards)
+                from += QStringLiteral(" LEFT JOIN tblCard c ON c.source_exam = :exam AND c.question = q.ID");
+            const QString objective = !filter.isEmpty() ? QStringLiteral("q.objective")
+                : hasObjectives                         ? QStringLiteral("o.objective")
+                                                        : QStringLiteral("NULL");
+            const QString sql = QStringLiteral("SELECT q.ID, %1, %2 FROM %3 WHERE %4 ORDER BY q.ID")
+                                    .arg(objective, hasCards ? QStringLiteral("c.due") : QStringLiteral("NULL"), from,
+                                         where);
+            if (!prepare(query, sql, reason))
                 return false;
-            if (hasObjectives)
+            if (hasObjectives || hasCards)
                 query.bindValue(QStringLiteral(":exam"), table.exam);
+            for (int i = 0; i < objectives.size() && !filter.isEmpty(); ++i)
+                query.bindValue(marks.at(i), objectives.at(i));
             if (!exec(query, reason))
                 return false;
             while (query.next()) {
                 const QString key = query.value(1).toString();
-                entries->append({{table.exam, query.value(0).toLongLong()}, key, domainOf(domains, key)});
+                entries->append({{table.exam, query.value(0).toLongLong()}, key, domainOf(domains, key),
+                                 QDate::fromString(query.value(2).toString(), Qt::ISODate)});
             }
             if (query.lastError().isValid())
                 return fail(query, reason);
@@ -141,7 +194,8 @@ bool readQuestions(QSqlDatabase &db, const QList<QuestionRef> &refs, QList<Pract
         if (!prepare(*query,
                      QStringLiteral("SELECT k.question, k.explanation, k.diagram1, %1, %2 FROM %3 k%4"
                                     " WHERE k.ID = :id AND %5")
-                         .arg(objective, columns.join(QLatin1String(", ")), table.name, join, practisable(table)),
+                         .arg(objective, columns.join(QLatin1String(", ")), table.name, join,
+                              practisable(table, QStringLiteral("k"))),
                      reason))
             return false;
         tableOf.insert(table.exam, int(statements.size()));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "database.h"
 #include "practicequestion.h"
@@ -25,10 +27,23 @@ struct PoolEntry
     QuestionRef ref;
     QString objective;  // empty: the file names none
     int domain = 0;     // 0: not known
+    QDate due;          // its card's due date; null: never answered
 };
 
-// Every question of the pool, exam tables first, each in ID order.
-DatabaseError readPoolIndex(const Location &where, QList<PoolEntry> *entries);
+// Which questions: those of the objectives named and of every objective of the domains
+// named (the blueprint's, and any other whose key starts with the domain). Both empty:
+// every question.
+struct PoolFilter
+{
+    QStringList objectives;
+    QList<int> domains;
+
+    bool isEmpty() const { return objectives.isEmpty() && domains.isEmpty(); }
+};
+
+// The questions of the pool the filter takes, exam tables first, each in ID order. The
+// filter runs in the database, so a drill on a few objectives reads only their questions.
+DatabaseError readPoolIndex(const Location &where, const PoolFilter &filter, QList<PoolEntry> *entries);
 
 // The questions named, whole, in the order named; a name the file does not have (or
 // cannot be practised) is left out.

@@ -84,11 +84,16 @@ DatabaseError readPracticeSession(const Location &where, bool *found, PracticeSe
     });
 }
 
+bool writePracticeSession(QSqlDatabase &db, const PracticeSessionRow &row, QString *reason)
+{
+    return inTransaction(db, reason,
+                         [&] { return createPracticeTables(db, reason) && writeSessionRow(db, row, reason); });
+}
+
 DatabaseError writePracticeSession(const Location &where, const PracticeSessionRow &row)
 {
     return runStep(QStringLiteral("practice session"), where, [&row](QSqlDatabase &db, QString *reason) {
-        return inTransaction(db, reason,
-                             [&] { return createPracticeTables(db, reason) && writeSessionRow(db, row, reason); });
+        return writePracticeSession(db, row, reason);
     });
 }
 
@@ -98,15 +103,20 @@ DatabaseError deletePracticeSession(const Location &where)
                    [](QSqlDatabase &db, QString *reason) { return deleteSessionRow(db, reason); });
 }
 
+bool recordPracticeAnswer(QSqlDatabase &db, const ReviewInput &review, const PracticeSessionRow *progress,
+                          fsrs::Card *after, QString *reason)
+{
+    return inTransaction(db, reason, [&] {
+        return createPracticeTables(db, reason) && writeReview(db, review, ReviewFromPractice, 0, after, reason)
+            && (!progress || writeSessionRow(db, *progress, reason));
+    });
+}
+
 DatabaseError recordPracticeAnswer(const Location &where, const ReviewInput &review,
                                    const PracticeSessionRow *progress, fsrs::Card *after)
 {
     return runStep(QStringLiteral("practice answer"), where, [&](QSqlDatabase &db, QString *reason) {
-        return inTransaction(db, reason, [&] {
-            return createPracticeTables(db, reason)
-                && writeReview(db, review, ReviewFromPractice, 0, after, reason)
-                && (!progress || writeSessionRow(db, *progress, reason));
-        });
+        return recordPracticeAnswer(db, review, progress, after, reason);
     });
 }
 

@@ -37,14 +37,18 @@ struct PracticeSessionRow
 
 // The interrupted session, if any (`found` false: none, or no table yet).
 DatabaseError readPracticeSession(const Location &where, bool *found, PracticeSessionRow *row);
-// Replaces the session's row.
+// Replaces the session's row. The second form runs on a connection the session keeps open
+// (as a data view keeps its own), and returns false with the engine's reason.
 DatabaseError writePracticeSession(const Location &where, const PracticeSessionRow &row);
+bool writePracticeSession(QSqlDatabase &db, const PracticeSessionRow &row, QString *reason);
 DatabaseError deletePracticeSession(const Location &where);
 
 // An answer graded: its review, the card's next state (into `after`) and, when given, the
 // session's row, in one transaction.
 DatabaseError recordPracticeAnswer(const Location &where, const ReviewInput &review,
                                    const PracticeSessionRow *progress, fsrs::Card *after);
+bool recordPracticeAnswer(QSqlDatabase &db, const ReviewInput &review, const PracticeSessionRow *progress,
+                          fsrs::Card *after, QString *reason);
 
 // A blueprint mock as an attempt of its own kind (exam BlueprintMockExam): the attempt, an
 // item per question with the exam its question comes from, a review per answered item,
