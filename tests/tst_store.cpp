@@ -797,8 +797,10 @@ void TestStore::attemptsCarryOverToANewerFile()
     TestDatabase older(QStringLiteral("older.mdb"));
     QVERIFY(!store::carryOverAttempts(older.location(), fresh.location(), &copied).isError());
     QCOMPARE(copied, 0);
+    // Other attempts than those copied: another candidate, and no UUIDs (an attempt keeps
+    // its UUID, and one UUID is one attempt).
     old.exec(QStringLiteral("DROP TABLE tblAttemptItem"));
-    old.exec(QStringLiteral("UPDATE tblAttempt SET candidate = 'Someone Else'"));
+    old.exec(QStringLiteral("UPDATE tblAttempt SET candidate = 'Someone Else', uuid = NULL"));
     QVERIFY(!store::carryOverAttempts(old.location(), fresh.location(), &copied).isError());
     QCOMPARE(copied, 2);
     QCOMPARE(fresh.count(store::AttemptTable), 5);

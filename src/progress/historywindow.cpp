@@ -1,6 +1,7 @@
 #include "historywindow.h"
 
 #include "application.h"
+#include "historyexport.h"
 #include "historytext.h"
 #include "scorechart.h"
 
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "names.h"
+#include "results.h"
 
 #include <algorithm>
 
@@ -157,12 +159,14 @@ QWidget *HistoryWindow::createForm()
     };
     m_print = button("cmdPrint", QStringLiteral("&Print"));
     m_savePdf = button("cmdSavePdf", QStringLiteral("Save as P&DF..."));
+    m_export = button("cmdExport", QStringLiteral("E&xport..."));
     m_clear = button("cmdClear", QStringLiteral("C&lear History..."));
     buttons->addStretch();
     QPushButton *close = button("cmdClose", QStringLiteral("&Close"));
     layout->addLayout(buttons);
     connect(m_print, &QPushButton::clicked, this, &HistoryWindow::cmdPrint_Click);
     connect(m_savePdf, &QPushButton::clicked, this, &HistoryWindow::cmdSavePdf_Click);
+    connect(m_export, &QPushButton::clicked, this, &HistoryWindow::cmdExport_Click);
     connect(m_clear, &QPushButton::clicked, this, &HistoryWindow::cmdClear_Click);
     connect(close, &QPushButton::clicked, this, &HistoryWindow::cmdClose_Click);
     return form;
@@ -185,6 +189,7 @@ void HistoryWindow::reload()
     const bool any = !m_history.attempts.isEmpty();
     m_print->setEnabled(any);
     m_savePdf->setEnabled(any);
+    m_export->setEnabled(any);
     m_clear->setEnabled(any);
     m_optAttempt->setEnabled(any);
     m_optExam->setEnabled(any);
@@ -345,6 +350,34 @@ void HistoryWindow::cmdSavePdf_Click()
         app().message(QStringLiteral("The history could not be saved as PDF.\n\nThe file \"%1\" could not be written.")
                           .arg(QDir::toNativeSeparators(path)),
                       QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void HistoryWindow::cmdExport_Click()
+{
+    if (!isLoaded())
+        return;
+    QString path = app().dialogs().saveFileName(
+        QStringLiteral("Export"), QDir::home().filePath(QStringLiteral("%1 history.csv").arg(app().profile().programTitle)),
+        QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    QList<AttemptResult> attempts;
+    if (const store::DatabaseError error = store::readAttemptResults(app().database(), &attempts); error.isError()) {
+        app().reportDatabaseError(error);
+        return;
+    }
+    QString error;
+    if (!exportHistory(path, attempts, &error)) {
+        app().message(QStringLiteral("The history could not be exported.\n\n%1").arg(error), QMessageBox::Ok,
+                      QMessageBox::Warning);
+        return;
+    }
+    app().message(QStringLiteral("The %1 attempts were written to \"%2\", their answers to \"%3\".")
+                      .arg(attempts.size())
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(itemsPath(path))),
+                  QMessageBox::Ok, QMessageBox::Information);
 }
 
 void HistoryWindow::cmdClear_Click()

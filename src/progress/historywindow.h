@@ -21,7 +21,7 @@ class AttemptModel;
 // attempt newest first, a chart of the scores over time with the pass mark, and for the
 // selected attempt, or for every attempt of its exam, the share answered right per domain
 // and per objective of the blueprint, weakest first. It prints, saves as PDF and clears
-// the history after asking.
+// the history after asking; Export writes it as CSV files.
 //
 // It reads the database when it loads and never writes to it, but for Clear History.
 // Every text from the database shows as plain text.
@@ -34,6 +34,8 @@ public:
 
     void cmdPrint_Click();
     void cmdSavePdf_Click();
+    // The attempts and their answers as CSV files for a spreadsheet.
+    void cmdExport_Click();
     void cmdClear_Click();
     void cmdClose_Click();
     // The results are about the selected attempt, or about every attempt of its exam.
@@ -74,6 +76,7 @@ private:
     QTableWidget *m_objectives = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_savePdf = nullptr;
+    QPushButton *m_export = nullptr;
     QPushButton *m_clear = nullptr;
 };
 

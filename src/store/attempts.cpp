@@ -1,5 +1,6 @@
 #include "attempts.h"
 
+#include "attemptresult.h"
 #include "cards.h"
 #include "querykit.h"
 #include "statements.h"
@@ -27,6 +28,12 @@ int choiceBits(const QSqlQuery &query, int firstColumn)
     return bits;
 }
 
+// The UUID `a` has or, recorded before attempts had one, the one derived from it.
+QString attemptUuid(const Attempt &a)
+{
+    return a.uuid.isEmpty() ? legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate) : a.uuid;
+}
+
 Attempt attemptFrom(const QSqlQuery &query)
 {
     Attempt a;
@@ -42,6 +49,8 @@ Attempt attemptFrom(const QSqlQuery &query)
     a.wrong = query.value(9).toInt();
     a.score = query.value(10).toInt();
     a.passed = query.value(11).toInt() != 0;
+    // A file from before attempts had UUIDs gives none.
+    a.uuid = query.value(12).toString();
     return a;
 }
 
@@ -50,11 +59,13 @@ Attempt attemptFrom(const QSqlQuery &query)
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
     QSqlQuery insert(db);
-    if (!prepare(insert, QStringLiteral("INSERT INTO main.tblAttempt (%1) VALUES (:exam, :edition, :candidate,"
-                                        " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed)")
+    if (!prepare(insert, QStringLiteral("INSERT INTO main.tblAttempt (%1, uuid) VALUES (:exam, :edition, :candidate,"
+                                        " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed,"
+                                        " :uuid)")
                              .arg(attemptColumns),
                  reason))
         return false;
+    insert.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
     insert.bindValue(QStringLiteral(":exam"), a.exam);
     insert.bindValue(QStringLiteral(":edition"), text(a.edition));
     insert.bindValue(QStringLiteral(":candidate"), text(a.candidate));
@@ -122,6 +133,7 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
                 attempt.wrong = record.wrong;
                 attempt.score = record.score;
                 attempt.passed = record.passed;
+                attempt.uuid = newAttemptUuid();
                 if (!insertAttempt(db, attempt, id, reason))
                     return false;
 
@@ -319,6 +331,9 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                                  QStringLiteral("old"));
         const QString itemColumns = QStringLiteral("seq, question, chosen, correct, objective")
             + (hasSourceExam ? QStringLiteral(", source_exam") : QString());
+        bool hasOldUuids = false;
+        done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
+                                             QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
             if (!createPracticeTables(db, reason))
                 return false;
@@ -326,7 +341,8 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                 return carryOverPractice(db, &carriedCards, reason);
             QSqlQuery attempts(db);
             attempts.setForwardOnly(true);
-            if (!attempts.exec(QStringLiteral("SELECT id, %1 FROM old.tblAttempt ORDER BY id").arg(attemptColumns)))
+            if (!attempts.exec(QStringLiteral("SELECT id, %1, %2 FROM old.tblAttempt ORDER BY id")
+                                   .arg(attemptColumns, hasOldUuids ? QStringLiteral("uuid") : QStringLiteral("NULL"))))
                 return fail(attempts, reason);
             QList<Attempt> old;
             while (attempts.next())
@@ -337,8 +353,9 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
 
             QSqlQuery known(db);
             QSqlQuery items(db);
-            if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE exam = :exam"
-                                               " AND started_utc = :started AND candidate = :candidate"),
+            if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE (exam = :exam"
+                                               " AND started_utc = :started AND candidate = :candidate)"
+                                               " OR uuid = :uuid"),
                          reason)
                 || (hasOldItems
                     && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, %1) SELECT :new, %1"
@@ -350,6 +367,7 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
                 known.bindValue(QStringLiteral(":exam"), a.exam);
                 known.bindValue(QStringLiteral(":started"), utcText(a.startedUtc));
                 known.bindValue(QStringLiteral(":candidate"), text(a.candidate));
+                known.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
                 if (!exec(known, reason) || !nextRow(known, reason))
                     return false;
                 const bool there = known.value(0).toInt() > 0;

@@ -52,6 +52,7 @@ struct Attempt
     int wrong = 0;
     int score = 0;
     bool passed = false;
+    QString uuid;  // empty where an old file has none
 };
 
 struct AttemptItem
@@ -87,10 +88,11 @@ DatabaseError countByObjectiveOfExam(const Location &where, int exam, QList<Obje
 DatabaseError clearHistory(const Location &where);
 
 // For a newer bank that replaces the candidate's file: copies every attempt of `from` with
-// its items into `to`, in one transaction, under new IDs. An attempt `to` holds already
-// (same exam, start and candidate) is not copied again. Practice's records go with them
-// (cards.h: carryOverPractice); `cards`, when given, counts the cards carried. `from` is
-// only read; a `from` without attempts copies none. On failure `to` is unchanged.
+// its items into `to`, in one transaction, under new IDs and with its UUID (one that an old
+// file lacks derived as legacyAttemptUuid does). An attempt `to` holds already (same exam,
+// start and candidate, or the same UUID) is not copied again. Practice's records go with them
+// (cards.h: carryOverPractice); `cards`, when given, counts the cards carried. `from` is only
+// read; a `from` without attempts copies none. On failure `to` is unchanged.
 DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied, int *cards = nullptr);
 
 } // namespace store

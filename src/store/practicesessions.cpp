@@ -1,5 +1,6 @@
 #include "practicesessions.h"
 
+#include "attemptresult.h"
 #include "attempts.h"
 #include "querykit.h"
 #include "session.h"
@@ -139,6 +140,7 @@ DatabaseError recordMockAttempt(const Location &where, const MockAttempt &mock, 
             attempt.wrong = mock.wrong;
             attempt.score = mock.score;
             attempt.passed = mock.passed;
+            attempt.uuid = newAttemptUuid();
             if (!insertAttempt(db, attempt, id, reason))
                 return false;
             QSqlQuery item(db);

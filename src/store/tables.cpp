@@ -1,5 +1,6 @@
 #include "tables.h"
 
+#include "database.h"
 #include "querykit.h"
 #include "state.h"
 
@@ -50,7 +51,16 @@ bool createProgressTables(QSqlDatabase &db, QString *reason)
         if (!query.exec(QString::fromLatin1(statement)))
             return fail(query, reason);
     }
-    return true;
+    return addAttemptUuids(db, reason);
+}
+
+bool addAttemptUuids(QSqlDatabase &db, QString *reason)
+{
+    bool has = false;
+    if (!hasColumn(db, AttemptTable, QStringLiteral("uuid"), &has, reason))
+        return false;
+    return (has || execute(db, QStringLiteral("ALTER TABLE tblAttempt ADD COLUMN uuid TEXT"), reason))
+        && execute(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tblAttempt_uuid ON tblAttempt (uuid)"), reason);
 }
 
 } // namespace store

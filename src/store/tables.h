@@ -35,6 +35,9 @@ inline const QString AttemptItemTable = QStringLiteral("tblAttemptItem");
 
 // Creates the progress tables where missing.
 bool createProgressTables(QSqlDatabase &db, QString *reason);
+// The column uuid of tblAttempt, one UUID per attempt, added where missing: a file from
+// before it keeps its attempts, without one until the results first leave the seat.
+bool addAttemptUuids(QSqlDatabase &db, QString *reason);
 
 } // namespace store
 
