@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# tests/atspi-check.sh PROBE: runs tools/atspi-check.py on PROBE in a display and a
-# session bus of its own. Exit 77 (skipped) where the AT-SPI stack is not installed.
+# tests/atspi-check.sh [--practice] PROBE: runs tools/atspi-check.py on PROBE in a display
+# and a session bus of its own. Exit 77 (skipped) where the AT-SPI stack is not installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
@@ -9,4 +9,4 @@ for tool in xvfb-run dbus-run-session /usr/libexec/at-spi-bus-launcher; do
         exit 77
     fi
 done
-exec xvfb-run -a dbus-run-session -- /usr/bin/python3 "$here/tools/atspi-check.py" "$1"
+exec xvfb-run -a dbus-run-session -- /usr/bin/python3 "$here/tools/atspi-check.py" "$@"
