@@ -18,10 +18,9 @@ VEXTOR_FUZZ_TARGETS=(gift aiken moodlexml qti)
 
 # What the tests need besides: a print server with a queue that writes PDF files, the
 # AT-SPI stack (bus launcher and registry, Python bindings) that a screen reader listens on,
-# YAML for Python (the banks' calculations are recomputed from their sources), and the fuzz
-# targets, which run once over their seeds.
+# and YAML for Python (the banks' calculations are recomputed from their sources).
 VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
-                      python3-yaml "${VEXTOR_FUZZ_PACKAGES[@]}")
+                      python3-yaml)
 
 # The name of the PDF queue the printing test prints to.
 VEXTOR_PDF_QUEUE=VextorPDF

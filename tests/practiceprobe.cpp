@@ -1,18 +1,20 @@
-// Practises on screen for tools/atspi-check.py --practice, which listens on the AT-SPI bus
-// to what a screen reader would get from the practice window: a timed session of three
-// questions; Tab once round the question page; Ctrl+T; a wrong answer checked with Enter,
-// then a right one; the clock running; F6 and an arrow key in the navigator.
+// Practises on screen for tests/atspi-practice.py, which listens on the AT-SPI bus to what
+// a screen reader would get from the practice window: a timed session of three questions;
+// Tab once round the question page; Ctrl+T; a wrong answer checked with Enter, then a
+// right one; the clock running; F6 and an arrow key in the navigator.
 //
-// Step by step, in lock step with the listener: after each step the probe prints
-// "step NAME" and waits for a line on its standard input, so that the listener reads the
-// window as the step left it, however slow the bus. Prints each announcement as
-// "announced: TEXT", and "done" at the end.
+// The listener leads: each line it writes on standard input is a command (ping, next,
+// quit). "ping" raises a name change on the application and answers "pinged", so that the
+// listener knows it has heard what came before; "next" takes the next step and answers
+// "step NAME", or "done" after the last. Prints "ready" once the set-up is on screen and
+// "announced: TEXT" for each announcement.
 
 #include "examdriver.h"
 #include "access.h"
 #include "practicefixture.h"
 #include "practicewindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -75,7 +77,6 @@ int main(int argc, char **argv)
     QWidget *firstAnswer = nullptr;
 
     QList<Step> steps = {
-        {"ready", [] {}},  // the bridge registers with the bus
         {"started",
          [&] {
              form->findChild<QPushButton *>(QStringLiteral("cmdStart"))->click();
@@ -111,7 +112,7 @@ int main(int argc, char **argv)
          [&] {
              // Five seconds on the program's clock, each with the timer's tick.
              for (int s = 0; s < 5; ++s) {
-                 run.t.now = run.t.now.addSecs(1);
+                 run.t().now = run.t().now.addSecs(1);
                  practice->Timer1_Timer();
              }
          }},
@@ -120,34 +121,44 @@ int main(int argc, char **argv)
     });
 
     int next = 0;
-    std::function<void()> go = [&] {
+    auto step = [&] {
         // The Tab steps end where the round closes.
-        while (next < steps.size() && qstrcmp(steps[next].name, "tab") == 0 && next > 0
+        while (next < steps.size() && next > 0 && qstrcmp(steps[next].name, "tab") == 0
                && qstrcmp(steps[next - 1].name, "tab") == 0 && QApplication::focusWidget() == firstAnswer)
             ++next;
         if (next >= steps.size()) {
             say(QStringLiteral("done"));
-            QCoreApplication::exit(0);
             return;
         }
-        const Step &step = steps[next++];
-        step.run();
-        say(QStringLiteral("step ") + QLatin1String(step.name));
+        const Step &current = steps[next++];
+        current.run();
+        say(QStringLiteral("step ") + QLatin1String(current.name));
     };
-    // The listener's line: on to the next step.
+    // The listener's commands, a line each.
+    QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[64];
+        char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
-            say(QStringLiteral("the listener went"));
-            QCoreApplication::exit(1);
+            QCoreApplication::exit(1);  // the listener went
             return;
         }
-        for (ssize_t i = 0; i < got; ++i) {
-            if (buffer[i] == '\n')
-                go();
+        pending.append(buffer, got);
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray command = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (command == "ping") {
+                QAccessibleEvent event(&app, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&event);
+                say(QStringLiteral("pinged"));
+            } else if (command == "next") {
+                step();
+            } else if (command == "quit") {
+                QCoreApplication::exit(0);
+            }
         }
     });
+    say(QStringLiteral("ready"));
     return app.exec();
 }

@@ -219,7 +219,7 @@ void TestPractice::practiceMenu()
     }
     run.click(frmPractice, "cmdClose");
     QVERIFY(!run.loaded(frmPractice));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestPractice::setupSaysWhyStartIsDisabled()
@@ -302,7 +302,7 @@ void TestPractice::questionShowsItsAnswers()
     }
     QCOMPARE(seen, 5);
     QCOMPARE(run.c<QLabel>("lblObjective")->text(), QStringLiteral("Objective 2.1 Switching"));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestPractice::checkGivesFeedbackAndLocks()
@@ -310,7 +310,7 @@ void TestPractice::checkGivesFeedbackAndLocks()
     PracticeRun run;
     QVERIFY(run.startObjective(QStringLiteral("1.1"), 3));
     QSignalSpy said(run.window()->announcer(), &Announcer::announced);
-    const QDate today = practice::practiceDay(run.t.now);
+    const QDate today = practice::practiceDay(run.t().now);
 
     // Enter with nothing ticked checks nothing and says what to do.
     run.answerBox(1)->setFocus();
@@ -355,7 +355,7 @@ void TestPractice::checkGivesFeedbackAndLocks()
     run.click(frmPractice, "cmdCheck");
     QCOMPARE(said.takeLast().at(0).toString(), QStringLiteral("Right."));
     QCOMPARE(run.reviews(), 2);
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestPractice::everyInputPathIsKept_data()
@@ -397,9 +397,9 @@ void TestPractice::everyInputPathIsKept()
     // Killed at once: the next Practice choice offers the session, and Yes brings it back
     // where it stood, the tick with it, in the same order.
     run.restart();
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.menu("mnuPracticeDue");
-    QCOMPARE(run.t.dialogs().texts(),
+    QCOMPARE(run.t().dialogs().texts(),
              QStringList{QStringLiteral("A practice session was interrupted after 1 of 5 questions. Continue it?")});
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Question);
     QCOMPARE(run.session().position(), 2);
@@ -494,10 +494,10 @@ void TestPractice::timedSession()
     PracticeRun run;
     QVERIFY(run.startObjective(QStringLiteral("2.1"), 4));
     QVERIFY(!run.c<QLabel>("lblClock")->isVisible());
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.window()->closeBox();
 
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     QVERIFY(run.start("mnuPracticeCustom", [&] {
         run.c<QTreeWidget>("treObjectives")->topLevelItem(1)->setCheckState(0, Qt::Checked);
         run.c<QSpinBox>("spnCount")->setValue(4);
@@ -513,10 +513,10 @@ void TestPractice::timedSession()
     QSignalSpy said(run.window()->announcer(), &Announcer::announced);
     // Where the session stands is written every 15 s: a kill loses no more of its time.
     auto stored = [&run] { return run.db.scalar(QStringLiteral("SELECT seconds_used FROM tblPracticeSession")).toInt(); };
-    run.t.now = run.t.now.addSecs(14);
+    run.t().now = run.t().now.addSecs(14);
     run.window()->Timer1_Timer();
     QCOMPARE(stored(), 0);
-    run.t.now = run.t.now.addSecs(86);
+    run.t().now = run.t().now.addSecs(86);
     run.window()->Timer1_Timer();
     QCOMPARE(clock->text(), FormatClock(allowed - 100));
     QCOMPARE(stored(), 100);
@@ -525,7 +525,7 @@ void TestPractice::timedSession()
     run.tick(run.key());
 
     // Time up ends the session: the answer given is graded, the summary shows.
-    run.t.now = run.t.now.addSecs(allowed);
+    run.t().now = run.t().now.addSecs(allowed);
     run.window()->Timer1_Timer();
     QCOMPARE(said.takeLast().at(0).toString(), QStringLiteral("Time is up. The practice session has ended."));
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Summary);
@@ -565,7 +565,7 @@ void TestPractice::exhibitComesBackHere()
         QVERIFY(!run.visible(names::Form2C));
         QCOMPARE(run.session().position(), k);
     }
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestPractice::closingKeepsTheSession()
@@ -578,18 +578,18 @@ void TestPractice::closingKeepsTheSession()
     run.tick(answerBit(1) | answerBit(2));
 
     // The close box asks; No stays, Yes keeps the session for the next choice.
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     run.window()->form()->close();
     QVERIFY(run.visible(frmPractice));
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.window()->form()->close();
     QVERIFY(!run.loaded(frmPractice));
     QVERIFY(run.visible(names::Form1));
 
-    run.t.dialogs().messages.clear();
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().messages.clear();
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.menu("mnuPracticeFlagged");
-    QCOMPARE(run.t.dialogs().texts(),
+    QCOMPARE(run.t().dialogs().texts(),
              QStringList{QStringLiteral("A practice session was interrupted after 2 of 6 questions. Continue it?")});
     QCOMPARE(run.session().position(), 2);
     QCOMPARE(run.session().shownTicks(2), answerBit(1) | answerBit(2));
@@ -600,12 +600,12 @@ void TestPractice::closingKeepsTheSession()
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Question);
 
     // No drops it: the set-up opens with the choice.
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.window()->closeBox();
-    run.t.dialogs().messages.clear();
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().messages.clear();
+    run.t().dialogs().answers = {QMessageBox::No};
     run.menu("mnuPracticeFlagged");
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Setup);
     QVERIFY(run.c<QRadioButton>("optFlagged")->isChecked());
     practice::Interrupted left;
@@ -638,20 +638,20 @@ void TestPractice::examDate()
     QFETCH(QString, after);
     QFETCH(QString, said);
     PracticeRun run;
-    const QDate today = practice::practiceDay(run.t.now);
+    const QDate today = practice::practiceDay(run.t().now);
     QString refusal;
     if (!before.isEmpty())
         QVERIFY(!practice::setExamDate(run.db.location(), before, today, &refusal).isError());
-    run.t.dialogs().promptAnswers = {typed.isEmpty() ? QString() : typed};
-    run.t.dialogs().answers = answers;
+    run.t().dialogs().promptAnswers = {typed.isEmpty() ? QString() : typed};
+    run.t().dialogs().answers = answers;
     run.menu("mnuPracticeExamDate");
-    QCOMPARE(run.t.dialogs().prompts.size(), 1);
-    QCOMPARE(run.t.dialogs().prompts.at(0).title, QStringLiteral("Exam Date"));
-    QCOMPARE(run.t.dialogs().prompts.at(0).defaultText, before);
+    QCOMPARE(run.t().dialogs().prompts.size(), 1);
+    QCOMPARE(run.t().dialogs().prompts.at(0).title, QStringLiteral("Exam Date"));
+    QCOMPARE(run.t().dialogs().prompts.at(0).defaultText, before);
     practice::Settings settings;
     QVERIFY(!practice::readSettings(run.db.location(), &settings).isError());
     QCOMPARE(settings.examDate.isValid() ? settings.examDate.toString(Qt::ISODate) : QString(), after);
-    const QStringList texts = run.t.dialogs().texts();
+    const QStringList texts = run.t().dialogs().texts();
     QCOMPARE(texts.size(), said.isEmpty() ? 0 : 1);
     if (!said.isEmpty())
         QVERIFY2(texts.at(0).contains(said), qPrintable(texts.at(0)));
@@ -673,16 +673,16 @@ void TestPractice::fileThatCannotBeWritten()
         file.write(QByteArray(1, 3));
     }
     QVERIFY(run.startObjective(QStringLiteral("1.1"), 3));
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
-    QVERIFY2(run.t.dialogs().texts().at(0).contains(QStringLiteral("You can practise, but your answers")),
-             qPrintable(run.t.dialogs().texts().join(QLatin1Char('\n'))));
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
+    QVERIFY2(run.t().dialogs().texts().at(0).contains(QStringLiteral("You can practise, but your answers")),
+             qPrintable(run.t().dialogs().texts().join(QLatin1Char('\n'))));
     run.tick(run.key());
     run.click(frmPractice, "cmdCheck");
     QCOMPARE(run.label("lblFeedback"), QStringLiteral("Right."));
     run.click(frmPractice, "cmdFinish");
     run.click(frmPractice, "cmdEnd");
     QVERIFY(run.label("lblDue").startsWith(QStringLiteral("The file could not be written")));
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
 }
 
 // A candidate fails exam 1, drills the weakest objectives with feedback at once, flags two,
@@ -692,7 +692,7 @@ void TestPractice::fromAFailedExamToABlueprintMock()
 {
     PracticeRun run;
     const QDateTime examDay(QDate(2026, 12, 12), QTime(9, 0), Qt::UTC);
-    run.t.now = examDay;
+    run.t().now = examDay;
     // Exam 1: 1.1 and 1.2 wrong, 2.1 right: 23 of 69, not passed.
     run.startExam(1);
     for (int i = 0; i < run.profile.examLength; ++i) {
@@ -705,7 +705,7 @@ void TestPractice::fromAFailedExamToABlueprintMock()
 
     // The next day: Weakest Objectives, the two failed ones.
     const QDate drillDay = examDay.date().addDays(1);
-    run.t.now = QDateTime(drillDay, QTime(18, 0), Qt::UTC);
+    run.t().now = QDateTime(drillDay, QTime(18, 0), Qt::UTC);
     QVERIFY(run.start("mnuPracticeWeakest", [&] {
         run.c<QSpinBox>("spnWeakest")->setValue(2);
         QCOMPARE(run.label("lblWeakest"), QStringLiteral("now 1.1 Models; 1.2 Ports"));
@@ -753,27 +753,27 @@ void TestPractice::fromAFailedExamToABlueprintMock()
     run.click(frmPractice, "cmdCloseSummary");
 
     // Due for Review on that day holds them (with the exam's other misses due by then).
-    run.t.now = QDateTime(due, QTime(8, 0), Qt::UTC);
+    run.t().now = QDateTime(due, QTime(8, 0), Qt::UTC);
     QVERIFY(run.start("mnuPracticeDue", [&] { run.c<QSpinBox>("spnCount")->setValue(999); }));
     QSet<QuestionRef> dueNow;
     for (int k = 1; k <= run.session().count(); ++k)
         dueNow << run.session().question(k).ref;
     QVERIFY(dueNow.contains(missed));
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.window()->closeBox();
 
     // Flagged Questions: the two flagged.
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     QVERIFY(run.start("mnuPracticeFlagged"));
     QCOMPARE(run.session().count(), 2);
     QCOMPARE((QList<QuestionRef>{run.session().question(1).ref, run.session().question(2).ref}), flagged);
     QVERIFY(run.c<QCheckBox>("chkFlag")->isChecked());
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.window()->closeBox();
 
     // The blueprint mock: the edition's length from the whole pool, at the exam's pace,
     // feedback at the end; it lands in the history beside the exams.
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     QVERIFY(run.start("mnuPracticeMock", [&] { run.c<QLineEdit>("txtCandidate")->setText(QStringLiteral("Ann Lee")); }));
     QCOMPARE(run.session().count(), run.profile.examLength);
     QVERIFY(!run.c<QPushButton>("cmdCheck")->isVisible());
@@ -785,7 +785,7 @@ void TestPractice::fromAFailedExamToABlueprintMock()
     QCOMPARE(run.window()->page(), PracticeWindow::Page::Review);
     run.click(frmPractice, "cmdEnd");
     QVERIFY(run.label("lblScore").startsWith(QStringLiteral("Blueprint mock exam: 1000/1000, pass mark 690/1000: Passed.")));
-    run.t.dialogs().messages.clear();
+    run.t().dialogs().messages.clear();
 
     run.menu("mnuProgressHistory");
     auto *list = run.control<QTableView>(names::frmHistory, "tblAttempts");
@@ -794,7 +794,7 @@ void TestPractice::fromAFailedExamToABlueprintMock()
     QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("Blueprint mock"));
     QCOMPARE(list->model()->index(0, 3).data().toString(), QStringLiteral("1000/1000"));
     QCOMPARE(list->model()->index(1, 2).data().toString(), QStringLiteral("Exam #1"));
-    QVERIFY2(run.t.dialogs().messages.isEmpty(), qPrintable(run.t.dialogs().texts().join(QLatin1Char('\n'))));
+    QVERIFY2(run.t().dialogs().messages.isEmpty(), qPrintable(run.t().dialogs().texts().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPractice)

@@ -1,36 +1,34 @@
 #!/usr/bin/python3
-"""Listens on the AT-SPI bus, as a screen reader does, to a program that takes a demo exam
-(tests/accessprobe.cpp), and checks what arrives:
-
-- every announcement the program made arrives once, as object:state-changed:showing of
-  an object in the notification role, under the announced text;
-- the clock ("Time left") raises no event at all over the whole countdown, nor does any
-  label while the countdown runs;
-- a message box arrives as a window of the alert role that holds its text.
-
-With --practice, the probe practises instead (tests/practiceprobe.cpp), a step at a time:
-it waits after each step until the listener has read what arrived and the window as it
-stands. The check is that of the practice window:
+"""Listens on the AT-SPI bus, as a screen reader does, to a program that practises in the
+practice window (tests/practiceprobe.cpp), and checks what arrives and what the window
+offers:
 
 - every announcement arrives once as a notification: the time left, the feedback of each
   Check ("Wrong. The answer is ..." and "Right.");
 - the question page names its position ("Question 1 of 3"), its answers as check boxes
-  named "Answer 1: " and their texts, and its "Flag";
+  named "Answer 1: " and their texts, and its "Flag"; it opens with the focus on the first
+  answer;
 - Tab goes round the question page in reading order: the answers, "I was unsure", "Flag",
   the buttons, the question, and back to the first answer;
 - the clock raises no event while it runs;
-- F6 puts the focus in the "Navigator", on the question on screen, and an arrow key moves
-  it to the next question's cell, each cell named by its question.
+- F6 puts the focus in the "Navigator", on the cell of the question on screen, and an
+  arrow key moves it to the next question's cell, each cell named by its question.
 
-Run inside a session bus and an X display, the way tests/atspi-check.sh does:
-    xvfb-run -a dbus-run-session -- tools/atspi-check.py [--practice] PROBE
+The probe takes a step only when told to ("next" on its standard input; it answers
+"step NAME", or "done" after the last), and the listener tells it only once it has heard
+everything the last step raised: it sends "ping", on which the probe raises a name change
+on the application ("pinged"), and the bus keeps what one program sends in order, so a
+ping heard means the step before it has been heard. The window is read from the bus
+between steps, while it stands still.
+
+Run inside a session bus and an X display, the way tests/atspi-check.sh --practice does:
+    xvfb-run -a dbus-run-session -- tests/atspi-practice.py PROBE
 Exit status: 0 passed, 1 failed, 77 the AT-SPI stack could not be started here.
 """
 
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 try:
@@ -43,6 +41,11 @@ except (ImportError, ValueError) as error:
 
 BUS_LAUNCHER = '/usr/libexec/at-spi-bus-launcher'
 CLOCK = 'Time left'
+# Only a safety net: each step waits for its ping, not for a time.
+OVERALL_SECONDS = 150
+# How long the first ping may go unheard before it is sent again, while the program's
+# bridge is still finding the listeners.
+REPING_SECONDS = 0.25
 
 
 def describe(accessible):
@@ -53,114 +56,25 @@ def describe(accessible):
         return '', ''
 
 
-def texts_below(accessible, depth=4):
-    found = []
-    try:
-        found.append(accessible.get_name())
-        if depth > 0:
-            for i in range(accessible.get_child_count()):
-                found.extend(texts_below(accessible.get_child_at_index(i), depth - 1))
-    except GLib.Error:
-        pass
-    return found
+def is_ping(event):
+    kind, _, _, role = event
+    return kind == 'object:property-change:accessible-name' and role == 'application'
 
 
 def main():
-    args = sys.argv[1:]
-    practice = args[:1] == ['--practice']
-    if practice:
-        args = args[1:]
-    if len(args) != 1:
+    if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    probe = args[0]
     if not os.access(BUS_LAUNCHER, os.X_OK):
         print('skip: %s is missing' % BUS_LAUNCHER)
         return 77
-
     launcher = subprocess.Popen([BUS_LAUNCHER, '--launch-immediately'],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        return listen_practice(probe) if practice else listen(probe)
+        return listen_practice(sys.argv[1])
     finally:
         launcher.terminate()
         launcher.wait()
-
-
-def listen(probe):
-    events = []
-
-    def on_event(event):
-        name, role = describe(event.source)
-        # A message box is read while it is there.
-        texts = texts_below(event.source) if role == 'alert' else []
-        events.append((event.type, event.detail1, name, role, texts))
-
-    listener = Atspi.EventListener.new(on_event)
-    for kind in ('object:state-changed:showing', 'object:property-change', 'object:text-changed',
-                 'object:state-changed:checked', 'window:activate'):
-        if not listener.register(kind):
-            print('skip: the AT-SPI registry does not answer')
-            return 77
-
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb')
-    output = tempfile.TemporaryFile(mode='w+')
-    program = subprocess.Popen([probe], stdout=output, stderr=subprocess.DEVNULL, env=env, text=True)
-    deadline = time.monotonic() + 60
-    context = GLib.MainContext.default()
-    while time.monotonic() < deadline and program.poll() is None:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-    if program.poll() is None:
-        program.kill()
-        program.wait()
-    # What was on its way when the program ended.
-    settle = time.monotonic() + 1.5
-    while time.monotonic() < settle:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-    listener.deregister('object:state-changed:showing')
-    output.seek(0)
-    lines = output.read().splitlines()
-
-    failures = []
-    if program.returncode != 0 or 'done' not in lines:
-        failures.append('the probe did not finish: exit %s, output %r' % (program.returncode, lines))
-    said = [line[len('announced: '):] for line in lines if line.startswith('announced: ')]
-
-    heard = [name for kind, detail, name, role, _ in events
-             if kind == 'object:state-changed:showing' and detail == 1 and role == 'notification']
-    # The clock by its name; and any label that changed while the countdown ran, from the
-    # first notification to time up, in case the clock had lost its name.
-    showing = [i for i, (kind, detail, name, role, _) in enumerate(events)
-               if kind == 'object:state-changed:showing' and detail == 1 and role == 'notification']
-    during = events[showing[0]:showing[-1]] if showing else []
-    clock = [(kind, name) for kind, detail, name, role, _ in events if name == CLOCK]
-    clock += [(kind, name) for kind, detail, name, role, _ in during
-              if role == 'label' and kind.startswith(('object:property-change', 'object:text-changed'))]
-    alerts = [texts for kind, detail, name, role, texts in events
-              if kind in ('window:activate', 'object:state-changed:showing') and detail == 1 and role == 'alert']
-
-    print('announced by the program: %s' % said)
-    print('heard as notifications:   %s' % heard)
-    print('events from the clock:    %d' % len(clock))
-    print('message box events:       %d' % len(alerts))
-
-    if len(said) < 4:
-        failures.append('expected the time asked for, 5 and 1 minutes left and time up; got %r' % said)
-    if heard != said:
-        failures.append('notifications heard %r differ from those announced %r' % (heard, said))
-    if clock:
-        failures.append('the clock raised %d events: %r' % (len(clock), clock[:5]))
-    if not any('Your answer was not saved.' in texts for texts in alerts):
-        failures.append('no message box arrived as an alert window with its text')
-
-    for failure in failures:
-        print('FAIL: ' + failure)
-    print('AT-SPI check %s' % ('failed' if failures else 'passed'))
-    return 1 if failures else 0
 
 
 def walk(accessible, depth=16):
@@ -216,62 +130,85 @@ def listen_practice(probe):
             return 77
 
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb')
-    output = tempfile.TemporaryFile(mode='w+')
-    program = subprocess.Popen([probe], stdin=subprocess.PIPE, stdout=output, stderr=subprocess.DEVNULL,
-                               env=env, text=True)
+    program = subprocess.Popen([probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               env=env, text=True, bufsize=1)
     context = GLib.MainContext.default()
+    deadline = time.monotonic() + OVERALL_SECONDS
+    lines = []
 
-    def settle(quiet=0.5, longest=10):
-        """Reads what arrives until nothing has for `quiet` seconds."""
-        end = time.monotonic() + longest
-        last = time.monotonic()
-        while time.monotonic() < end and time.monotonic() - last < quiet:
+    def tell(command):
+        try:
+            program.stdin.write(command + '\n')
+            program.stdin.flush()
+        except (BrokenPipeError, ValueError):
+            pass
+
+    def answer():
+        """The probe's next line (events read meanwhile); None once it has gone."""
+        line = program.stdout.readline()
+        if not line:
+            return None
+        lines.append(line.rstrip('\n'))
+        return lines[-1]
+
+    def heard_ping(first=False):
+        """Pings until the probe's ping is heard: all it raised before has been heard too."""
+        start = len(events)
+        sent = time.monotonic()
+        tell('ping')
+        while time.monotonic() < deadline and program.poll() is None:
             while context.pending():
                 context.iteration(False)
-                last = time.monotonic()
-            time.sleep(0.02)
+            if any(is_ping(e) for e in events[start:]):
+                return True
+            if first and time.monotonic() - sent > REPING_SECONDS:
+                sent = time.monotonic()
+                tell('ping')
+            time.sleep(0.01)
+        return False
+
+    def step_lines():
+        """Reads the probe's lines up to its answer to a step."""
+        while True:
+            line = answer()
+            if line is None or line == 'done' or line.startswith('step '):
+                return line
 
     # The window after each step: what it shows, and where the focus is.
     seen = []
     mark = {}
-    read = 0
-    deadline = time.monotonic() + 120
-    program_name = os.path.basename(probe)
     frame = None
-    program.stdin.write('\n')
-    program.stdin.flush()
-    while time.monotonic() < deadline and program.poll() is None:
-        settle(quiet=0.05, longest=0.2)
-        output.seek(read)
-        chunk = output.read()
-        lines = chunk.splitlines()
-        if not chunk.endswith('\n') and lines:
-            lines = lines[:-1]
-        for line in lines:
-            read += len(line) + 1
-            if not line.startswith('step '):
-                continue
-            step = line[len('step '):]
-            if step == 'ready':
-                # The probe's bridge in the registry, and its window there.
-                wait = time.monotonic() + 15
-                while frame is None and time.monotonic() < wait:
-                    settle(quiet=0.1, longest=0.5)
-                    frame = practice_frame(program_name)
-            settle()
-            mark.setdefault(step, len(events))
-            objects = walk(frame) if frame is not None else []
-            # The deepest object with the focus; a text box's viewport (a filler) has it too.
-            focused = [(name, role) for name, role, focus in objects if focus and role != 'filler']
-            seen.append((step, objects, focused[-1] if focused else ('', '')))
-            program.stdin.write('\n')
-            program.stdin.flush()
-    if program.poll() is None:
+    timed_out = False
+    line = answer()
+    if line == 'ready':
+        timed_out = not heard_ping(first=True)
+        frame = practice_frame(os.path.basename(probe))
+    while line is not None and not timed_out:
+        tell('next')
+        line = step_lines()
+        if line is None or line == 'done':
+            break
+        step = line[len('step '):]
+        if not heard_ping():
+            timed_out = True
+            break
+        mark.setdefault(step, len([e for e in events if not is_ping(e)]))
+        objects = walk(frame) if frame is not None else []
+        # The deepest object with the focus; a text box's viewport (a filler) has it too.
+        focused = [(name, role) for name, role, focus in objects if focus and role != 'filler']
+        seen.append((step, objects, focused[-1] if focused else ('', '')))
+    tell('quit')
+    try:
+        program.wait(timeout=10)
+    except subprocess.TimeoutExpired:
         program.kill()
-    program.wait()
-    settle()
-    output.seek(0)
-    lines = output.read().splitlines()
+        program.wait()
+    while context.pending():
+        context.iteration(False)
+    listener.deregister('object:state-changed:showing')
+    if timed_out:
+        lines.append('timed out waiting for a ping')
+    events = [e for e in events if not is_ping(e)]
     return check_practice(program.returncode, lines, events, seen, mark, frame is not None)
 
 
