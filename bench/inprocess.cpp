@@ -5,7 +5,8 @@
 // run may write to) and on synthetic banks of the sizes in --sizes (default
 // 1000,10000,100000), where the exam asks for every question of the bank. The history
 // window's opening runs on copies of the shipped database with the numbers of finished
-// exams in --attempts (default 1000,10000).
+// exams in --attempts (default 1000,10000). Practice runs on synthetic files of N cards and
+// M reviews, N:M in --practice (default 1000:5000,10000:100000,100000:1000000).
 
 #include "application.h"
 #include "dataview.h"
@@ -17,8 +18,10 @@
 #include "testsupport.h"
 
 #include "attempts.h"
+#include "cards.h"
 #include "database.h"
 #include "draw.h"
+#include "practicesession.h"
 #include "randomsource.h"
 #include "statements.h"
 #include "names.h"
@@ -454,6 +457,165 @@ void HistoryOpen(benchmark::State &bench, Bank *bank)
     watch.report(bench, bank->questions);
 }
 
+// A practice file: a pool of `cards` questions (the table practice, four answers, key the
+// first) over a blueprint of 5 domains of 4 objectives, a card for each question due
+// between 60 days ago and 60 days ahead (about half of them due), and `reviews` reviews of
+// practice spread over the last year, one in four wrong.
+const QDateTime practiceNow(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+
+Bank *practiceBank(int cards, int reviews)
+{
+    auto bank = new Bank;
+    bank->label = QString::number(cards);
+    bank->questions = cards;
+    bank->dir = std::make_unique<QTemporaryDir>();
+    bank->folder = bank->dir->path();
+    bank->profile = fullEdition();
+    QFile schema(QStringLiteral(VEXTOR_SCHEMA_FILE));
+    if (!schema.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read the schema"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-practice-new"));
+    {
+        db.setDatabaseName(bank->folder + QLatin1Char('/') + bank->profile.databaseFile);
+        if (!db.open())
+            fail(db.lastError().text());
+        QString error;
+        if (!store::applySchema(db, QString::fromUtf8(schema.readAll()), {}, &error)
+            || !store::createPracticeTables(db, &error))
+            fail(error);
+        db.transaction();
+        for (int domain = 1; domain <= 5; ++domain) {
+            for (int n = 1; n <= 4; ++n)
+                run(db, QStringLiteral("INSERT INTO tblBlueprint VALUES ('%1.%2', %1, 'Objective %1.%2', 20)")
+                            .arg(domain)
+                            .arg(n));
+        }
+        auto objective = [](int id) { return QStringLiteral("%1.%2").arg(1 + id % 5).arg(1 + id / 5 % 4); };
+        QSqlQuery question(db);
+        QSqlQuery objectiveRow(db);
+        QSqlQuery card(db);
+        question.prepare(QStringLiteral("INSERT INTO practice (ID, question, answer1, answer2, answer3, answer4,"
+                                        " correctanswer1, explanation) VALUES (?, ?, ?, ?, ?, ?, 1, ?)"));
+        objectiveRow.prepare(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective, difficulty)"
+                                            " VALUES (4, ?, ?, 'medium')"));
+        card.prepare(QStringLiteral("INSERT INTO tblCard (source_exam, question, content_hash, stability, difficulty,"
+                                    " reps, lapses, last_review, scheduled_days, due) VALUES (4, ?, 'x', 10, 5, 3, 0,"
+                                    " ?, 10, ?)"));
+        for (int id = 1; id <= cards; ++id) {
+            question.addBindValue(id);
+            question.addBindValue(QStringLiteral("Question %1: which setting keeps the link up after the change?").arg(id));
+            for (int n = 1; n <= 4; ++n)
+                question.addBindValue(QStringLiteral("Answer %1 of question %2").arg(n).arg(id));
+            question.addBindValue(QStringLiteral("The first answer keeps the link up; the others drop it."));
+            objectiveRow.addBindValue(id);
+            objectiveRow.addBindValue(objective(id));
+            const QDate due = practiceNow.date().addDays(id % 121 - 60);
+            card.addBindValue(id);
+            card.addBindValue(due.addDays(-10).toString(Qt::ISODate));
+            card.addBindValue(due.toString(Qt::ISODate));
+            if (!question.exec() || !objectiveRow.exec() || !card.exec())
+                fail(question.lastError().text() + objectiveRow.lastError().text() + card.lastError().text());
+        }
+        QSqlQuery review(db);
+        review.prepare(QStringLiteral("INSERT INTO tblReview (card, reviewed_utc, grade, seconds, source, objective)"
+                                      " VALUES (?, ?, ?, 20, 'practice', ?)"));
+        for (int n = 0; n < reviews; ++n) {
+            const int id = 1 + n % cards;
+            review.addBindValue(id);
+            review.addBindValue(practiceNow.addSecs(-qint64(n % 365) * 86400 - 3600).toString(Qt::ISODateWithMs));
+            review.addBindValue(n % 4 == 0 ? 1 : 3);
+            review.addBindValue(objective(id));
+            if (!review.exec())
+                fail(review.lastError().text());
+        }
+        if (!db.commit())
+            fail(db.lastError().text());
+        QString tallied;
+        if (!store::rebuildReviewTally(db, &tallied))
+            fail(tallied);
+        run(db, QStringLiteral("ANALYZE"));
+        db.close();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-practice-new"));
+    return bank;
+}
+
+// What the set-up page shows as it opens: the cards due today and before the exam date,
+// and the objectives' standings from every answer recorded.
+void PracticeCounts(benchmark::State &bench, Bank *bank)
+{
+    const store::Location where{bank->folder, bank->profile.databaseFile};
+    Stopwatch watch;
+    for (auto _ : bench) {
+        watch.start();
+        store::DueCounts due;
+        QList<store::ObjectiveStanding> standings;
+        const store::DatabaseError error = store::countDue(where, practiceNow.date(), practiceNow.date().addDays(30), &due);
+        const store::DatabaseError other = store::readObjectiveStandings(where, practiceNow, &standings);
+        watch.stop(bench);
+        if (error.isError() || other.isError() || due.dueToday == 0 || standings.size() != 20)
+            fail(QStringLiteral("the set-up's counts failed: ") + error.reason + other.reason);
+    }
+    watch.report(bench, bank->questions);
+}
+
+// Start of a practice session of 20 questions until its first question is ready: the
+// questions chosen, read whole, and the session's row written.
+void PracticeStart(benchmark::State &bench, Bank *bank, practice::Source source)
+{
+    StandardRandomSource random(5);
+    practice::Setup setup;
+    setup.source = source;
+    setup.weakest = 3;
+    Stopwatch watch;
+    for (auto _ : bench) {
+        practice::Session session(bank->profile, {bank->folder, bank->profile.databaseFile},
+                                  [] { return practiceNow; }, random);
+        watch.start();
+        const store::DatabaseError error = session.start(setup);
+        watch.stop(bench);
+        if (error.isError() || session.count() != practice::DefaultCount)
+            fail(QStringLiteral("the practice did not start: ") + error.reason);
+    }
+    watch.report(bench, bank->questions);
+}
+
+void PracticeStartWeakest(benchmark::State &bench, Bank *bank) { PracticeStart(bench, bank, practice::Source::Weakest); }
+void PracticeStartDue(benchmark::State &bench, Bank *bank) { PracticeStart(bench, bank, practice::Source::Due); }
+
+// Check on a ticked answer with feedback at once: graded, and its review, the card's next
+// state and the session's row written in one transaction. The tick is made outside the
+// timing; a new session starts when the last question is checked.
+void PracticeCheck(benchmark::State &bench, Bank *bank)
+{
+    StandardRandomSource random(6);
+    practice::Setup setup;
+    setup.source = practice::Source::Custom;
+    setup.domains = {1, 2, 3, 4, 5};
+    std::unique_ptr<practice::Session> session;
+    Stopwatch watch;
+    for (auto _ : bench) {
+        if (!session || session->position() == session->count()) {
+            session = std::make_unique<practice::Session>(bank->profile,
+                                                          store::Location{bank->folder, bank->profile.databaseFile},
+                                                          [] { return practiceNow; }, random);
+            if (session->start(setup).isError())
+                fail(QStringLiteral("the practice did not start"));
+        } else {
+            session->goTo(session->position() + 1);
+        }
+        session->setTick(1, true);
+        store::DatabaseError error;
+        watch.start();
+        const bool checked = session->check(&error);
+        watch.stop(bench);
+        if (!checked || error.isError())
+            fail(QStringLiteral("the check failed: ") + error.reason);
+    }
+    watch.report(bench, bank->questions);
+}
+
 double minimum(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -487,10 +649,13 @@ int main(int argc, char **argv)
     QString sizes = takeFlag(argc, argv, "sizes");
     const QString repetitions = takeFlag(argc, argv, "reps");
     QString attempts = takeFlag(argc, argv, "attempts");
+    QString practiceSizes = takeFlag(argc, argv, "practice");
     if (sizes.isNull())
         sizes = QStringLiteral("1000,10000,100000");
     if (attempts.isNull())
         attempts = QStringLiteral("1000,10000");
+    if (practiceSizes.isNull())
+        practiceSizes = QStringLiteral("1000:5000,10000:100000,100000:1000000");
     benchmark::Initialize(&argc, argv);
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -536,9 +701,30 @@ int main(int argc, char **argv)
         const std::string name = "HistoryOpen/" + bank->label.toStdString();
         measure(benchmark::RegisterBenchmark(name.c_str(), HistoryOpen, bank));
     }
+    std::deque<Bank *> practiceBanks;
+    for (const QString &size : practiceSizes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        practiceBanks.push_back(practiceBank(size.section(QLatin1Char(':'), 0, 0).toInt(),
+                                             size.section(QLatin1Char(':'), 1, 1).toInt()));
+    const struct
+    {
+        const char *name;
+        Function function;
+    } practiceCases[] = {
+        {"PracticeCounts", PracticeCounts},
+        {"PracticeStartWeakest", PracticeStartWeakest},
+        {"PracticeStartDue", PracticeStartDue},
+        {"PracticeCheck", PracticeCheck},
+    };
+    for (const auto &c : practiceCases) {
+        for (Bank *bank : practiceBanks) {
+            const std::string name = std::string(c.name) + "/" + bank->label.toStdString();
+            measure(benchmark::RegisterBenchmark(name.c_str(), c.function, bank));
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     qDeleteAll(banks);
     qDeleteAll(histories);
+    qDeleteAll(practiceBanks);
     return 0;
 }

@@ -2,6 +2,7 @@
 //
 //   bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N] [--exams N]
 //             [--reps N] [--sizes 1000,10000,100000] [--attempts 1000,10000] [--notes FILE]
+//             [--practice 1000:5000,10000:100000,100000:1000000]
 //             [--schema FILE] [--builder-sizes 10000,100000] [--builder-templated 2000,10000]
 //             [--builder-runs N] [--only builder]
 //
@@ -294,6 +295,7 @@ struct Options
     int reps = 5;
     QString sizes = QStringLiteral("1000,10000,100000");
     QString attempts = QStringLiteral("1000,10000");
+    QString practice = QStringLiteral("1000:5000,10000:100000,100000:1000000");
     QString builderSizes = QStringLiteral("10000,100000");
     QString builderTemplated = QStringLiteral("2000,10000");
     int builderRuns = 3;
@@ -472,6 +474,8 @@ int main(int argc, char *argv[])
             o.sizes = value;
         else if (flag == QLatin1String("--attempts"))
             o.attempts = value;
+        else if (flag == QLatin1String("--practice"))
+            o.practice = value;
         else if (flag == QLatin1String("--schema"))
             o.schema = QFileInfo(value).absoluteFilePath();
         else if (flag == QLatin1String("--builder-sizes"))
@@ -485,7 +489,7 @@ int main(int argc, char *argv[])
     }
     if (o.bin.isEmpty() || o.folder.isEmpty() || o.out.isEmpty()) {
         say(QStringLiteral("usage: bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N]"
-                           " [--exams N] [--reps N] [--sizes LIST] [--attempts LIST] [--schema FILE]"
+                           " [--exams N] [--reps N] [--sizes LIST] [--attempts LIST] [--practice LIST] [--schema FILE]"
                            " [--builder-sizes LIST] [--builder-templated LIST] [--builder-runs N] [--only builder]"));
         return 2;
     }
@@ -578,6 +582,7 @@ int main(int argc, char *argv[])
     const Run inprocess =
         launch({o.bin + QStringLiteral("/bench-inprocess"), QStringLiteral("--shipped=") + o.folder,
                 QStringLiteral("--sizes=") + o.sizes, QStringLiteral("--attempts=") + o.attempts,
+                QStringLiteral("--practice=") + o.practice,
                 QStringLiteral("--reps=%1").arg(o.reps),
                 QStringLiteral("--benchmark_out=") + json, QStringLiteral("--benchmark_out_format=json")},
                o.folder,
@@ -787,6 +792,76 @@ int main(int argc, char *argv[])
         checks.push_back({QStringLiteral("History window opens with 1,000 attempts"), met});
         checks.push_back({QStringLiteral("History window grows no faster than linearly"),
                           std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1)});
+    }
+
+    // Practice, by the numbers of cards and reviews in the file.
+    {
+        const QStringList sizes = o.practice.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QLocale english(QLocale::English);
+        md << "\n## Practice\n\n"
+           << "Synthetic files of N cards and M reviews: a practice pool of N questions over a blueprint of 20 "
+              "objectives, a card for each (due from 60 days ago to 60 days ahead, about half of them due) and M "
+              "reviews of practice spread over the last year; measured as above, in one process without windows "
+              "(the practice session's model and the store). Growth: slope of log(time) over log(N).\n\n"
+           << "- Set-up counts: the cards due today and before an exam date, and every objective's standing from "
+              "every answer recorded (what the set-up page shows as it opens).\n"
+           << "- Start: a session of 20 questions until its first question is ready: the questions chosen (the "
+              "three weakest objectives, or the cards due), read whole, and the session's row written.\n"
+           << "- Check: an answer graded, its review, the card's next state and the session's row written in one "
+              "transaction.\n\n"
+           << "| Cost";
+        for (const QString &size : sizes)
+            md << " | " << english.toString(size.section(QLatin1Char(':'), 0, 0).toInt()) << " cards, "
+               << english.toString(size.section(QLatin1Char(':'), 1, 1).toInt()) << " reviews";
+        md << " | Growth | Target | |\n|";
+        for (int i = 0; i < sizes.size() + 4; ++i)
+            md << "---|";
+        md << "\n";
+        const struct
+        {
+            const char *name;
+            const char *label;
+            bool cpuOnly;  // the limit is on the CPU time: the disk's sync comes on top
+            double smallMs;
+            double largeMs;
+            const char *target;
+        } costs[] = {
+            {"PracticeCounts", "Set-up counts", false, 20, 300, "< 20 ms at 1,000 cards, < 300 ms at 100,000"},
+            {"PracticeStartWeakest", "Start: weakest objectives", false, 20, 300,
+             "< 20 ms at 1,000 cards, < 300 ms at 100,000"},
+            {"PracticeStartDue", "Start: due for review", false, 20, 300, "< 20 ms at 1,000 cards, < 300 ms at 100,000"},
+            {"PracticeCheck", "Check with its write", true, 2, 2, "< 2 ms CPU, plus the disk's sync"},
+        };
+        for (const auto &c : costs) {
+            md << "| " << c.label;
+            std::vector<std::pair<double, double>> points, cpuPoints;
+            std::optional<bool> met;
+            for (const QString &size : sizes) {
+                const QString cards = size.section(QLatin1Char(':'), 0, 0);
+                const auto f = figures.value(QStringLiteral("%1/%2").arg(QLatin1String(c.name), cards));
+                if (!f.contains(QStringLiteral("median"))) {
+                    md << " | not measured";
+                    continue;
+                }
+                const double judged = f.value(c.cpuOnly ? QStringLiteral("cpu") : QStringLiteral("median"));
+                md << " | " << figureCell(f);
+                points.emplace_back(cards.toDouble(), f.value(QStringLiteral("median")));
+                cpuPoints.emplace_back(cards.toDouble(), f.value(QStringLiteral("cpu")));
+                // The Check's limit holds on every file; the others' at their two sizes.
+                const double limit = c.cpuOnly             ? c.smallMs
+                                     : cards.toInt() <= 1000   ? c.smallMs
+                                     : cards.toInt() >= 100000 ? c.largeMs
+                                                               : 0;
+                if (limit > 0)
+                    met = met.value_or(true) && judged < limit;
+            }
+            const double growth = slope(points);
+            md << " | " << number(growth, 2) << "; CPU " << number(slope(cpuPoints), 2) << " | " << c.target << " | "
+               << verdict(met) << " |\n";
+            checks.push_back({QStringLiteral("Practice: %1").arg(QLatin1String(c.label)), met});
+            checks.push_back({QStringLiteral("Practice: %1 grows no faster than linearly").arg(QLatin1String(c.label)),
+                              std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1)});
+        }
     }
 
     if (!builder.isEmpty())

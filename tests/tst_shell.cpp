@@ -349,7 +349,10 @@ void TestShell::mainWindowMenus_data()
     QTest::newRow("full") << false
                           << QStringList{u"&Exam"_s,          u"QELN E&xam #1+"_s,  u"QELN E&xam #2+"_s, u"QELN Ex&am #3+"_s,
                                          u"&Exit+"_s,         u"&Review"_s,         u"Re&view Exam #1+"_s, u"Rev&iew Exam #2+"_s,
-                                         u"Revi&ew Exam #3+"_s, u"&Progress"_s,      u"&History...+"_s,
+                                         u"Revi&ew Exam #3+"_s, u"Pr&actice"_s,     u"&Due for Review+"_s,
+                                         u"&Weakest Objectives+"_s, u"&Custom Practice...+"_s, u"&Flagged Questions+"_s,
+                                         u"&Blueprint Mock Exam+"_s, u"+"_s,    u"Exam Da&te...+"_s,
+                                         u"&Progress"_s,      u"&History...+"_s,
                                          u"&Help"_s,          u"&Navigation+"_s,   u"&Certification+"_s,
                                          u"&Read Me+"_s,      u"&Ordering+"_s,      u"&About +"_s};
     QTest::newRow("demo") << true
@@ -362,6 +365,14 @@ void TestShell::mainWindowMenus_data()
                                          u"&Review Exam #1 Demo+"_s,
                                          u"Rev&iew Exam #2-"_s,
                                          u"Revi&ew Exam #3-"_s,
+                                         u"Pr&actice"_s,
+                                         u"&Due for Review+"_s,
+                                         u"&Weakest Objectives+"_s,
+                                         u"&Custom Practice...+"_s,
+                                         u"&Flagged Questions+"_s,
+                                         u"&Blueprint Mock Exam+"_s,
+                                         u"+"_s,
+                                         u"Exam Da&te...+"_s,
                                          u"&Progress"_s,
                                          u"&History...+"_s,
                                          u"&Help"_s,

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "application.h"
+#include "practicewindow.h"
 #include "resume.h"
 #include "ui.h"
 
@@ -56,6 +57,29 @@ QWidget *Form1::createForm()
                                 profile.reviewMenuCaptions.at(k - 1), profile.offersReview(k));
         connect(item, &QAction::triggered, this, [this, k] { menuFileSubExam_Click(k); });
     }
+
+    QMenu *practice = bar->addMenu(QStringLiteral("Pr&actice"));
+    practice->setObjectName(QStringLiteral("mnuPractice"));
+    const struct
+    {
+        const char *item;
+        const char *caption;
+        practice::Source source;
+    } practiceItems[] = {
+        {"mnuPracticeDue", "&Due for Review", practice::Source::Due},
+        {"mnuPracticeWeakest", "&Weakest Objectives", practice::Source::Weakest},
+        {"mnuPracticeCustom", "&Custom Practice...", practice::Source::Custom},
+        {"mnuPracticeFlagged", "&Flagged Questions", practice::Source::Flagged},
+        {"mnuPracticeMock", "&Blueprint Mock Exam", practice::Source::BlueprintMock},
+    };
+    for (const auto &entry : practiceItems) {
+        const int source = int(entry.source);
+        connect(addItem(practice, QString::fromLatin1(entry.item), QString::fromLatin1(entry.caption), true),
+                &QAction::triggered, this, [this, source] { mnuPractice_Click(source); });
+    }
+    practice->addSeparator();
+    connect(addItem(practice, QStringLiteral("mnuPracticeExamDate"), QStringLiteral("Exam Da&te..."), true),
+            &QAction::triggered, this, &Form1::mnuPracticeExamDate_Click);
 
     QMenu *progress = bar->addMenu(QStringLiteral("&Progress"));
     progress->setObjectName(QStringLiteral("mnuProgress"));
@@ -128,6 +152,18 @@ void Form1::mnuProgressHistory_Click()
     // Opened afresh each time: an exam may have ended since it was last open.
     app().windows().unload(names::frmHistory);
     show(names::frmHistory);
+}
+
+void Form1::mnuPractice_Click(int source)
+{
+    if (auto *window = qobject_cast<PracticeWindow *>(app().windows().get(names::frmPractice)))
+        window->choose(practice::Source(source));
+}
+
+void Form1::mnuPracticeExamDate_Click()
+{
+    if (auto *window = qobject_cast<PracticeWindow *>(app().windows().get(names::frmPractice)))
+        window->cmdExamDate_Click();
 }
 
 void Form1::mnuFileSubExit_Click()

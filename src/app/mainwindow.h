@@ -8,8 +8,9 @@ class QMainWindow;
 namespace vextor {
 
 // The main window: maximized, a menu bar with the Exam, Review and Help menus, and
-// nothing else. Its menu items start everything the program does. A Progress menu
-// between Review and Help opens the history of finished exams.
+// nothing else. Its menu items start everything the program does. Beyond the program's
+// own menus, a Practice menu after Review opens the practice window, and a Progress menu
+// before Help opens the history of finished exams.
 class Form1 : public Window
 {
     Q_OBJECT
@@ -26,6 +27,9 @@ public:
     void mnuFileSubExit_Click();
     void menuFileSubExam_Click(int review);
     void mnuProgressHistory_Click();
+    // The first five items of the Practice menu: the practice window with that source.
+    void mnuPractice_Click(int source);
+    void mnuPracticeExamDate_Click();
 
 protected:
     QWidget *createForm() override;

@@ -8,6 +8,7 @@
 #include "historywindow.h"
 #include "mainwindow.h"
 #include "notice.h"
+#include "practicewindow.h"
 #include "reviewwindow.h"
 #include "scoresheet.h"
 #include "showanswer.h"
@@ -51,6 +52,7 @@ void registerWindows(Application &app)
     add<Form34>(windows, names::Form34);
     add<frmAbout>(windows, names::frmAbout);
     add<HistoryWindow>(windows, names::frmHistory);
+    add<PracticeWindow>(windows, names::frmPractice);
 }
 
 } // namespace vextor

@@ -22,8 +22,9 @@ inline const QString Form32 = QStringLiteral("Form32");        // help page "Cer
 inline const QString Form33 = QStringLiteral("Form33");        // help page "Read Me"
 inline const QString Form34 = QStringLiteral("Form34");        // help page "Ordering"
 inline const QString frmAbout = QStringLiteral("frmAbout");    // About box
-// Beyond the program's own windows: the history of finished exams.
+// Beyond the program's own windows: the history of finished exams and practice.
 inline const QString frmHistory = QStringLiteral("frmHistory"); // history window
+inline const QString frmPractice = QStringLiteral("frmPractice"); // practice window
 
 // The per-exam windows of exam k (1 to 3): the review (Form11, Form12, Form13) and the
 // wrong answers (Form41, Form42, Form43).

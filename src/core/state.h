@@ -21,6 +21,10 @@ struct ProgramState
     // diagram1 of the question a window read it from last; null or empty: no exhibit.
     QString ExhibitPath;
     int ExamMinutes = 0;
+    // Beyond the program's own values: a window of the additions (the practice window) that
+    // opened the exhibit viewer and gets the screen back at its Return; empty: the viewer
+    // returns where ExamCode and WrongAnswerCode say.
+    QString ExhibitReturnWindow;
 };
 
 // Copies the edition's exam minutes into the program-wide value.

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "session.h"
+#include "tables.h"
 
 namespace vextor {
 
@@ -9,7 +10,7 @@ namespace history {
 
 QString examName(int exam)
 {
-    return QStringLiteral("Exam #%1").arg(exam);
+    return exam == store::BlueprintMockExam ? QStringLiteral("Blueprint mock") : QStringLiteral("Exam #%1").arg(exam);
 }
 
 QString whenText(const QDateTime &time)

@@ -13,7 +13,7 @@ namespace vextor {
 // words in both.
 namespace history {
 
-QString examName(int exam);                  // "Exam #2"
+QString examName(int exam);                  // "Exam #2"; "Blueprint mock" for practice's mock exam
 // Local date and time with a four-digit year and seconds, so that two attempts ended in
 // one minute read apart whatever the locale: "2026-03-02 10:15:07".
 QString whenText(const QDateTime &time);

@@ -1,6 +1,7 @@
 #include "scorechart.h"
 
 #include "historytext.h"
+#include "tables.h"
 
 #include <QFontMetricsF>
 #include <QMap>
@@ -19,7 +20,7 @@ struct LineStyle
 {
     QColor colour;
     Qt::PenStyle dash;
-    enum Marker { Circle, Square, Triangle } marker;
+    enum Marker { Circle, Square, Triangle, Diamond } marker;
 };
 
 // Dark colours that stay apart in grey as well; dash and marker do the rest.
@@ -30,6 +31,8 @@ LineStyle styleOf(int exam)
         return {QColor(0, 70, 160), Qt::SolidLine, LineStyle::Circle};
     case 2:
         return {QColor(170, 40, 0), Qt::DashLine, LineStyle::Square};
+    case store::BlueprintMockExam:
+        return {QColor(110, 40, 140), Qt::DashDotLine, LineStyle::Diamond};
     default:
         return {QColor(0, 110, 50), Qt::DotLine, LineStyle::Triangle};
     }
@@ -49,6 +52,14 @@ void drawMarker(QPainter &painter, const QPointF &at, qreal radius, LineStyle::M
                                     {at.x() - radius * 1.1, at.y() + radius * 0.8},
                                     {at.x() + radius * 1.1, at.y() + radius * 0.8}};
         painter.drawPolygon(corners, 3);
+        break;
+    }
+    case LineStyle::Diamond: {
+        const QPointF corners[4] = {{at.x(), at.y() - radius * 1.3},
+                                    {at.x() + radius * 1.1, at.y()},
+                                    {at.x(), at.y() + radius * 1.3},
+                                    {at.x() - radius * 1.1, at.y()}};
+        painter.drawPolygon(corners, 4);
         break;
     }
     }

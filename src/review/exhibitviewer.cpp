@@ -84,6 +84,8 @@ void Form2C::closeBox()
 void Form2C::Command1_Click()
 {
     Windows &windows = app().windows();
+    const QString returnWindow = app().state().ExhibitReturnWindow;
+    app().state().ExhibitReturnWindow.clear();
     if (!app().profile().exhibitHidesCaller) {
         const QPointer<QWidget> caller = m_caller;
         hide(name());
@@ -98,13 +100,18 @@ void Form2C::Command1_Click()
     const int examCode = app().state().ExamCode;
     const int wrongAnswerCode = app().state().WrongAnswerCode;
     bool shown = false;
-    if (isReview(examCode))
-        shown = showCaller(names::reviewWindow(examOf(examCode)));
-    for (int k = 1; k <= ExamCount; ++k) {
-        if (wrongAnswerCode == k)
-            shown = showCaller(names::wrongAnswerWindow(k)) || shown;
-        else if (examCode == k)
-            shown = showCaller(examWindow()) || shown;
+    if (!returnWindow.isEmpty()) {
+        // Opened by a window beyond the program's own: back to it, whatever ExamCode names.
+        shown = showCaller(returnWindow);
+    } else {
+        if (isReview(examCode))
+            shown = showCaller(names::reviewWindow(examOf(examCode)));
+        for (int k = 1; k <= ExamCount; ++k) {
+            if (wrongAnswerCode == k)
+                shown = showCaller(names::wrongAnswerWindow(k)) || shown;
+            else if (examCode == k)
+                shown = showCaller(examWindow()) || shown;
+        }
     }
     hide(name());
     windows.unload(name());

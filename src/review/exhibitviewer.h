@@ -13,7 +13,8 @@ namespace vextor {
 // a show that fails leaves it closed.
 //
 // Return, full edition: shows the window the exhibit was opened from, found through
-// ExamCode and WrongAnswerCode, then hides and unloads the viewer (the instance stays).
+// ExamCode and WrongAnswerCode (or, for the practice window, ExhibitReturnWindow), then
+// hides and unloads the viewer (the instance stays).
 // Demo edition: the caller was never hidden; the viewer goes (discarded) and the caller
 // has the keyboard again.
 class Form2C : public Window

@@ -17,10 +17,11 @@ void showExhibitControl(ProgramState &state, QWidget *control, const QVariant &d
         control->setVisible(hasExhibit(diagram1));
 }
 
-void openExhibit(Window &caller, const QVariant &diagram1)
+void openExhibit(Window &caller, const QVariant &diagram1, bool returnHere)
 {
     Application &app = caller.app();
     app.state().ExhibitPath = diagram1.toString();
+    app.state().ExhibitReturnWindow = returnHere ? caller.name() : QString();
     if (!hasExhibit(diagram1))
         return;
     const QString path = app.state().ExhibitPath;

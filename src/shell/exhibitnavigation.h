@@ -19,7 +19,8 @@ void showExhibitControl(ProgramState &state, QWidget *control, const QVariant &d
 // ExhibitPath takes the value; when it names an exhibit the viewer opens, and in the
 // full edition the caller is hidden while it is open. An image that cannot be read gives
 // a message box naming the path and why; the viewer then stays closed and the caller
-// shown.
-void openExhibit(Window &caller, const QVariant &diagram1);
+// shown. With `returnHere` the viewer's Return shows the caller again (a window beyond the
+// program's own, which ExamCode cannot name); without, it returns as it always has.
+void openExhibit(Window &caller, const QVariant &diagram1, bool returnHere = false);
 
 } // namespace vextor

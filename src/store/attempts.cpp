@@ -1,7 +1,7 @@
 #include "attempts.h"
 
 #include "attemptresult.h"
-
+#include "cards.h"
 #include "querykit.h"
 #include "sessions.h"
 #include "state.h"
@@ -33,7 +33,28 @@ QString attemptUuid(const Attempt &a)
     return a.uuid.isEmpty() ? legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate) : a.uuid;
 }
 
-// Adds `a` to the main database's attempts under a new ID, given back in `id`.
+Attempt attemptFrom(const QSqlQuery &query)
+{
+    Attempt a;
+    a.id = query.value(0).toLongLong();
+    a.exam = query.value(1).toInt();
+    a.edition = query.value(2).toString();
+    a.candidate = query.value(3).toString();
+    a.startedUtc = fromUtcText(query.value(4).toString());
+    a.endedUtc = fromUtcText(query.value(5).toString());
+    a.endedBy = query.value(6).toString();
+    a.secondsUsed = query.value(7).toLongLong();
+    a.questions = query.value(8).toInt();
+    a.wrong = query.value(9).toInt();
+    a.score = query.value(10).toInt();
+    a.passed = query.value(11).toInt() != 0;
+    // A file from before attempts had UUIDs gives none.
+    a.uuid = query.value(12).toString();
+    return a;
+}
+
+} // namespace
+
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
     QSqlQuery insert(db);
@@ -57,25 +78,7 @@ bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reas
     return true;
 }
 
-Attempt attemptFrom(const QSqlQuery &query)
-{
-    Attempt a;
-    a.id = query.value(0).toLongLong();
-    a.exam = query.value(1).toInt();
-    a.edition = query.value(2).toString();
-    a.candidate = query.value(3).toString();
-    a.startedUtc = fromUtcText(query.value(4).toString());
-    a.endedUtc = fromUtcText(query.value(5).toString());
-    a.endedBy = query.value(6).toString();
-    a.secondsUsed = query.value(7).toLongLong();
-    a.questions = query.value(8).toInt();
-    a.wrong = query.value(9).toInt();
-    a.score = query.value(10).toInt();
-    a.passed = query.value(11).toInt() != 0;
-    // A file from before attempts had UUIDs gives none.
-    a.uuid = query.value(12).toString();
-    return a;
-}
+namespace {
 
 // ----- The steps of recordAttempt
 
@@ -178,9 +181,11 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
             bool known = false;
             if (!createProgressTables(db, reason) || !isScored(db, session.exam, &known, reason))
                 return false;
+            // The answers become reviews of their questions' cards, in the same transaction.
             const bool written = known ? findRecordedAttempt(db, session, id, reason)
                                        : insertAttempt(db, attemptOf(record), id, reason)
-                                             && insertItems(db, *id, session, reason);
+                                             && insertItems(db, *id, session, reason)
+                                             && writeAttemptReviews(db, *id, session.exam, record.endedUtc, reason);
             if (!written || !markScored(db, session.exam, reason))
                 return false;
             *recorded = !known;
@@ -263,7 +268,8 @@ namespace {
 
 // The attempts of the attached file "old" that main does not hold yet, copied with their
 // items under new IDs; `copied` counts them.
-bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasOldUuids, int *copied, QString *reason)
+bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasSourceExam, bool hasOldUuids, int *copied,
+                  QString *reason)
 {
     QList<Attempt> old;
     if (!readRows(db, sql::attempts(QStringLiteral("old"), hasOldUuids), {}, reason,
@@ -271,7 +277,7 @@ bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasOldUuids, int *cop
         return false;
     QSqlQuery known(db);
     QSqlQuery items(db);
-    if (!prepare(known, sql::attemptKnown(), reason) || (hasOldItems && !prepare(items, sql::attemptItemsCopy(), reason)))
+    if (!prepare(known, sql::attemptKnown(), reason) || (hasOldItems && !prepare(items, sql::attemptItemsCopy(hasSourceExam), reason)))
         return false;
     for (const Attempt &a : std::as_const(old)) {
         bind(known, {{":exam", a.exam},
@@ -299,9 +305,10 @@ bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasOldUuids, int *cop
 
 } // namespace
 
-DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied)
+DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied, int *cards)
 {
     *copied = 0;
+    int carriedCards = 0;
     return runStep(QStringLiteral("carry-over"), to, [&](QSqlDatabase &db, QString *reason) {
         // Read-only and never created: a missing old file is an error, not a new empty one.
         const QString file =
@@ -314,14 +321,25 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         bool done = hasTable(db, AttemptTable, &hasOld, reason, QStringLiteral("old"));
         bool hasOldItems = false;
         done = done && hasTable(db, AttemptItemTable, &hasOldItems, reason, QStringLiteral("old"));
+        // A blueprint mock's items name the exam each question comes from.
+        bool hasSourceExam = false;
+        done = done && hasColumn(db, AttemptItemTable, QStringLiteral("source_exam"), &hasSourceExam, reason,
+                                 QStringLiteral("old"));
         bool hasOldUuids = false;
         done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
                                              QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
-            return createProgressTables(db, reason) && (!hasOld || copyAttempts(db, hasOldItems, hasOldUuids, copied, reason));
+            // Practice's records go with the attempts, also from a file without attempts.
+            return createProgressTables(db, reason) && createPracticeTables(db, reason)
+                && (!hasOld || copyAttempts(db, hasOldItems, hasSourceExam, hasOldUuids, copied, reason))
+                && carryOverPractice(db, &carriedCards, reason);
         });
-        if (!done)
+        if (!done) {
             *copied = 0;
+            carriedCards = 0;
+        }
+        if (cards)
+            *cards = carriedCards;
         execute(db, sql::detachOld(), nullptr);
         return done;
     });

@@ -59,7 +59,7 @@ struct AttemptItem
 {
     int seq = 0;
     qint64 question = 0;
-    int chosen = 0;   // answers 1 to 4 as bits 0 to 3
+    int chosen = 0;   // answer n as bit n - 1
     int correct = 0;  // the key, the same way
     QString objective;
 };
@@ -75,6 +75,10 @@ DatabaseError readHistory(const Location &where, History *history);
 
 DatabaseError readAttemptItems(const Location &where, qint64 attempt, QList<AttemptItem> *items);
 
+// Adds `attempt` to the attempts under a new ID, given back in `id`, inside the caller's
+// transaction.
+bool insertAttempt(QSqlDatabase &db, const Attempt &attempt, qint64 *id, QString *reason);
+
 // Questions asked and answered right, by objective, in one attempt or in every attempt of
 // an exam; right means the choices equal the key frozen with the attempt.
 DatabaseError countByObjective(const Location &where, qint64 attempt, QList<ObjectiveCount> *counts);
@@ -86,9 +90,10 @@ DatabaseError clearHistory(const Location &where);
 // For a newer bank that replaces the candidate's file: copies every attempt of `from` with
 // its items into `to`, in one transaction, under new IDs and with its UUID (one that an old
 // file lacks derived as legacyAttemptUuid does). An attempt `to` holds already (same exam,
-// start and candidate, or the same UUID) is not copied again. `from` is only read; a `from`
-// without attempts copies none. On failure `to` is unchanged.
-DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied);
+// start and candidate, or the same UUID) is not copied again. Practice's records go with them
+// (cards.h: carryOverPractice); `cards`, when given, counts the cards carried. `from` is only
+// read; a `from` without attempts copies none. On failure `to` is unchanged.
+DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied, int *cards = nullptr);
 
 } // namespace store
 

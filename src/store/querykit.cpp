@@ -60,6 +60,7 @@ bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason
 bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
                const QString &schema)
 {
+    *has = false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(sql::tableInfo(schema, table)))

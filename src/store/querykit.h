@@ -34,8 +34,7 @@ bool run(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason)
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason,
               const QString &schema = QStringLiteral("main"));
 
-// Whether `table` of the main database has `column`. `table` is one of the store's own
-// names, never outside input.
+// Whether the file's `table` has `column`; false where it has no such table.
 bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
                const QString &schema = QStringLiteral("main"));
 
@@ -64,6 +63,21 @@ bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, Bind
     if (!hasTable(db, table, &has, reason))
         return false;
     return !has || readRows(db, sql, values, reason, row);
+}
+
+// The same with one value bound to `name`, and without parameters.
+template<class OnRow>
+bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, const QString &name, const QVariant &value,
+                QString *reason, OnRow row)
+{
+    const QByteArray key = name.toLatin1();
+    return selectRows(db, table, sql, {{key.constData(), value}}, reason, row);
+}
+
+template<class OnRow>
+bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, QString *reason, OnRow row)
+{
+    return selectRows(db, table, sql, {}, reason, row);
 }
 
 // Runs `work` in one transaction: committed when it returns true, rolled back otherwise.

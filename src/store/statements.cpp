@@ -193,9 +193,12 @@ QStringList createProgressTables()
              " ended_by TEXT NOT NULL CHECK (ended_by IN ('end', 'time')), seconds_used INTEGER NOT NULL,"
              " questions INTEGER NOT NULL, wrong INTEGER NOT NULL, score INTEGER NOT NULL,"
              " passed INTEGER NOT NULL CHECK (passed IN (0, 1)));"),
+        // Answers as bits, answer n as bit n - 1, up to six answers. source_exam: the exam table
+        // the question comes from where it is not the attempt's own (a blueprint mock's).
         fill("CREATE TABLE IF NOT EXISTS {AttemptItem} (attempt INTEGER NOT NULL REFERENCES {Attempt}(id),"
-             " seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL CHECK (chosen BETWEEN 0 AND 15),"
-             " correct INTEGER NOT NULL CHECK (correct BETWEEN 0 AND 15), objective TEXT, PRIMARY KEY (attempt, seq));"),
+             " seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL CHECK (chosen BETWEEN 0 AND 63),"
+             " correct INTEGER NOT NULL CHECK (correct BETWEEN 0 AND 63), objective TEXT, source_exam INTEGER,"
+             " PRIMARY KEY (attempt, seq));"),
     };
 }
 
@@ -336,11 +339,14 @@ QString attemptKnown()
                 " AND candidate = :candidate) OR uuid = :uuid;");
 }
 
-QString attemptItemsCopy()
+QString attemptItemsCopy(bool sourceExam)
 {
-    return fill("INSERT INTO main.{AttemptItem} (attempt, seq, question, chosen, correct, objective)"
-                " SELECT :new, seq, question, chosen, correct, objective FROM old.{AttemptItem}"
-                " WHERE attempt = :old;");
+    // A blueprint mock's items name the exam each question comes from.
+    const QString columns = sourceExam ? QStringLiteral("seq, question, chosen, correct, objective, source_exam")
+                                       : QStringLiteral("seq, question, chosen, correct, objective");
+    return fill("INSERT INTO main.{AttemptItem} (attempt, %1) SELECT :new, %1 FROM old.{AttemptItem}"
+                " WHERE attempt = :old;")
+        .arg(columns);
 }
 
 #undef VEXTOR_ATTEMPT_COLUMNS

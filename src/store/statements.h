@@ -105,7 +105,7 @@ QString attachReadOnly();            // the file :file attached as "old", read-o
 QString detachOld();
 QString attemptKnown();              // how many attempts of main have :exam, :started, :candidate
                                      // or :uuid
-QString attemptItemsCopy();          // the items of old's attempt :old, as main's attempt :new
+QString attemptItemsCopy(bool sourceExam);  // the items of old's attempt :old, as main's attempt :new
 
 } // namespace sql
 } // namespace store

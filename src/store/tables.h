@@ -24,6 +24,9 @@ inline const QString ObjectiveTable = QStringLiteral("tblObjective");
 inline const QString PracticeTable = QStringLiteral("practice");
 inline constexpr int PoolExam = 4;
 inline constexpr int PracticeAnswers = 6;
+// The exam number of a blueprint mock exam's attempt (tblAttempt.exam): questions drawn
+// from the whole pool, each item naming the exam its question comes from (source_exam).
+inline constexpr int BlueprintMockExam = 5;
 // What the program adds, created where missing (sessions.h, attempts.h).
 inline const QString SessionTable = QStringLiteral("tblSession");
 inline const QString SessionOrderTable = QStringLiteral("tblSessionOrder");

@@ -319,18 +319,25 @@ QString UserFolder::carryOver(const QString &oldFile, const QString &newFile, co
     const QFileInfo from(oldFile);
     const QFileInfo to(newFile);
     int copied = 0;
+    int cards = 0;
     const store::DatabaseError error = store::carryOverAttempts({from.absolutePath(), from.fileName()},
-                                                                {to.absolutePath(), to.fileName()}, &copied);
+                                                                {to.absolutePath(), to.fileName()}, &copied, &cards);
     if (error.isError()) {
         return QStringLiteral("Your history of finished exams could not be carried into the new question bank "
                               "(%1). It stays in %2.")
             .arg(error.reason, kept);
     }
+    QStringList carried;
     if (copied == 1)
-        return QStringLiteral("Your history of 1 finished exam was carried into the new question bank.");
+        carried << QStringLiteral("Your history of 1 finished exam was carried into the new question bank.");
     if (copied > 1)
-        return QStringLiteral("Your history of %1 finished exams was carried into the new question bank.").arg(copied);
-    return {};
+        carried << QStringLiteral("Your history of %1 finished exams was carried into the new question bank.").arg(copied);
+    // Practice's schedule goes with it for the questions the new bank did not change.
+    if (cards == 1)
+        carried << QStringLiteral("The practice schedule of 1 question was carried over.");
+    if (cards > 1)
+        carried << QStringLiteral("The practice schedule of %1 questions was carried over.").arg(cards);
+    return carried.join(QLatin1Char(' '));
 }
 
 bool UserFolder::copyShippedExtras(bool replace)

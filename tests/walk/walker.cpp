@@ -10,8 +10,10 @@
 #include "reviewwindow.h"
 #include "names.h"
 #include "access.h"
+#include "practicewindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAction>
@@ -33,6 +35,7 @@
 #include <QSqlRecord>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -444,6 +447,11 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
     static const QRegularExpression check(QStringLiteral("^Check([1-4])$"));
     const auto match = check.match(button->objectName());
     const int answer = form == m_examForm && match.hasMatch() ? match.captured(1).toInt() : 0;
+    // The practice window's answers: a digit ticks them as well, and Enter is its Check.
+    static const QRegularExpression practiceAnswer(QStringLiteral("^chkAnswer([1-6])$"));
+    const auto practiceMatch = practiceAnswer.match(button->objectName());
+    const int practiceDigit =
+        form->objectName() == names::frmPractice && practiceMatch.hasMatch() ? practiceMatch.captured(1).toInt() : 0;
 
     QList<Way> ways;
     if (!readOnly)
@@ -457,7 +465,7 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
     }
     if (!accessKey.isEmpty())
         ways << Way::AccessKey;
-    if (answer)
+    if (answer || (practiceDigit && !readOnly))
         ways << Way::Digit;
     // A read-only choice is tried with Toggle whether or not it offers it.
     if (!accessible.isEmpty() || readOnly)
@@ -482,7 +490,7 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
             clickExpected = false;
         }
         break;
-    case Way::Digit: what = QStringLiteral("key %1 for").arg(answer); break;
+    case Way::Digit: what = QStringLiteral("key %1 for").arg(answer ? answer : practiceDigit); break;
     case Way::Accessible:
         action = readOnly ? QAccessibleActionInterface::toggleAction()
                           : accessible.at(std::uniform_int_distribution<int>(0, accessible.size() - 1)(m_random));
@@ -524,10 +532,12 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
         finishAnimatedClick(target);
         break;
     }
-    case Way::Digit:
-        sendKey(form, focus && form->isAncestorOf(focus) ? focus : form, Qt::Key_0 + answer, Qt::NoModifier,
-                QString::number(answer));
+    case Way::Digit: {
+        const int digit = answer ? answer : practiceDigit;
+        sendKey(form, focus && form->isAncestorOf(focus) ? focus : form, Qt::Key_0 + digit, Qt::NoModifier,
+                QString::number(digit));
         break;
+    }
     case Way::Accessible:
         doAccessibleAction(button, action);
         finishAnimatedClick(target);
@@ -540,8 +550,14 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
         m_exitExamCode = examCode;
     }
     // The digit is a shortcut of the window, not a press of the box.
-    if (way == Way::Digit)
+    if (way == Way::Digit && answer)
         clicks = ticks ? 1 : 0;
+    // On the practice window's answers the digit clicks the box, unless the focus takes
+    // text; Enter checks the question instead of ticking.
+    if (practiceDigit && way == Way::Digit && takesText(focus))
+        clickExpected = false;
+    if (practiceDigit && way == Way::Enter)
+        clickExpected = false;
     // A read-only choice may report a click that changes nothing; an ambiguous access key
     // moves the focus to one of its owners, which one the toolkit decides.
     if (clickExpected ? clicks != 1 : clicks != 0 && !readOnly && way != Way::AccessKey)
@@ -625,6 +641,36 @@ QString Walker::pressLabel(QWidget *form, QWidget *widget)
     return what;
 }
 
+QString Walker::useItem(QWidget *form, QAbstractItemView *view)
+{
+    QAbstractItemModel *model = view->model();
+    QModelIndex index = model->index(std::uniform_int_distribution<int>(0, model->rowCount() - 1)(m_random),
+                                     std::uniform_int_distribution<int>(0, qMax(0, model->columnCount() - 1))(m_random));
+    // A tree's objectives are below its domains.
+    if (model->rowCount(index) > 0 && std::uniform_int_distribution<int>(0, 1)(m_random))
+        index = model->index(std::uniform_int_distribution<int>(0, model->rowCount(index) - 1)(m_random), 0, index);
+    enum class Way { Mouse, Space, Enter };
+    const Way way = Way(std::uniform_int_distribution<int>(0, 2)(m_random));
+    static const char *const wayNames[] = {"click", "Space on", "Enter on"};
+    const QString what = QStringLiteral("%1 %2.%3 item %4,%5")
+                             .arg(QLatin1String(wayNames[int(way)]), form->objectName(), view->objectName())
+                             .arg(index.row())
+                             .arg(index.column());
+    if (way == Way::Mouse) {
+        view->scrollTo(index);
+        sendClick(view->viewport(), view->visualRect(index).center());
+        return what;
+    }
+    // The arrow keys would have brought the focus there.
+    view->setCurrentIndex(index);
+    view->setFocus(Qt::TabFocusReason);
+    if (way == Way::Space)
+        sendKey(form, view, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    else
+        sendKey(form, view, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    return what;
+}
+
 Walker::Action Walker::tickBurst()
 {
     return {QString(), [this]() -> QString {
@@ -650,8 +696,10 @@ Walker::Action Walker::tickBurst()
                     seconds = toEnd;  // to the very end of the countdown
                 else
                     seconds = std::uniform_int_distribution<qint64>(1, toEnd)(m_random);
-                // A second passes for every clock at once, hidden windows' clocks too.
+                // A second passes for every clock at once, hidden windows' clocks too, and
+                // for the program's time, by which practice counts its clock.
                 for (qint64 s = 0; s < seconds; ++s) {
+                    m_app->now = m_app->now.addSecs(1);
                     for (const QPointer<QTimer> &timer : std::as_const(timers)) {
                         if (timer && timer->isActive())
                             QMetaObject::invokeMethod(timer.data(), "timeout");
@@ -758,6 +806,9 @@ QList<Walker::Action> Walker::actions(Kind kind)
                                  {Qt::Key_Down, {}, "", "Down"},
                                  {Qt::Key_F1, {}, "", "F1"},
                                  {Qt::Key_T, Qt::ControlModifier, "\x14", "Ctrl+T"},
+                                 {Qt::Key_F, Qt::ControlModifier, "\x06", "Ctrl+F"},
+                                 {Qt::Key_F6, {}, "", "F6"},
+                                 {Qt::Key_Left, {}, "", "Left"},
                              };
                              if (!window)
                                  return QStringLiteral("key on a window that went");
@@ -813,6 +864,21 @@ QList<Walker::Action> Walker::actions(Kind kind)
                          return QStringLiteral("kill and start again (%1)").arg(m_kills);
                      }});
         break;
+    case Kind::Item:
+        for (QWidget *form : forms(true)) {
+            for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {
+                if (!view->isVisible() || !view->isEnabled() || !view->model() || view->model()->rowCount() == 0)
+                    continue;
+                QPointer<QWidget> window(form);
+                QPointer<QAbstractItemView> target(view);
+                list.append({QString(), [this, window, target]() -> QString {
+                                 if (!window || !target)
+                                     return QStringLiteral("item of a view that went");
+                                 return useItem(window, target);
+                             }});
+            }
+        }
+        break;
     case Kind::KindCount:
         break;
     }
@@ -839,7 +905,7 @@ bool Walker::step(int number, QString *failure)
     m_app->dialogs().promptAnswers = {name};
 
     // How often each kind of action is picked, among the kinds the windows offer now.
-    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10, 2};
+    static const int weights[int(Kind::KindCount)] = {14, 30, 30, 10, 3, 4, 3, 10, 2, 6};
     QList<Action> offered[int(Kind::KindCount)];
     int total = 0;
     for (int k = 0; k < int(Kind::KindCount); ++k) {
@@ -863,6 +929,12 @@ bool Walker::step(int number, QString *failure)
 
     const QString what = action.run();
     log(QStringLiteral("#%1 %2").arg(number).arg(what));
+    // A list a click opened (a combo box's) closes as the user's next click elsewhere would
+    // close it; while open, it takes every key.
+    while (QWidget *popup = QApplication::activePopupWidget()) {
+        log(QStringLiteral("    %1 closed").arg(QLatin1String(popup->metaObject()->className())));
+        popup->close();
+    }
     // A kill leaves a new program with dialogs of its own.
     FakeDialogs &dialogs = m_app->dialogs();
     if (!m_killed && dialogs.prompts.size() > promptsBefore)
@@ -922,7 +994,7 @@ bool Walker::check(QString *failure)
     }
     // checkWindows() takes the Exit as seen.
     const int exited = m_exitRun && isExam(m_exitExamCode) ? m_profile.examFor(m_exitExamCode) : 0;
-    return followExamStart(failure) && checkDatabase(failure) && checkWindows(failure)
+    return followExamStart(failure) && checkPractice(failure) && checkDatabase(failure) && checkWindows(failure)
         && checkProgress(failure, exited);
 }
 
@@ -1244,6 +1316,82 @@ bool Walker::checkWindows(QString *failure)
         auto *picture = viewer->form()->findChild<QLabel *>(controls::Picture1);
         if (!picture || picture->pixmap().isNull())
             return fail(failure, QStringLiteral("the exhibit viewer is on screen without an image"));
+    }
+    return true;
+}
+
+bool Walker::checkPractice(QString *failure)
+{
+    auto *window = m_app->app().windows().find<PracticeWindow>(names::frmPractice);
+    const practice::Session *session = window ? window->session() : nullptr;
+    PracticeSeen now;
+    if (session && session->isOpen()) {
+        for (int k = 1; k <= session->count(); ++k) {
+            now.questions << session->question(k).ref;
+            // Graded, and so written: checked; after Finish, every answered question.
+            if (session->isFinished() ? session->shownTicks(k) != 0 : session->isChecked(k))
+                ++now.graded;
+        }
+        now.finished = session->isFinished();
+        now.mock = session->setup().source == practice::Source::BlueprintMock;
+    }
+    // The same session, graded further: each new grade has its review. Another session (a
+    // new start, one continued, none after a kill) brings its own grades, written before.
+    const bool same = !m_killed && now.questions == m_practice.questions && now.graded >= m_practice.graded
+                      && !(m_practice.finished && !now.finished);
+    if (same && !now.mock && now.graded > m_practice.graded) {
+        m_practiceReviews += now.graded - m_practice.graded;
+        m_modelChanged = true;
+    }
+    if (same && now.mock && now.finished && !m_practice.finished && session->summary().attempt != 0) {
+        ++m_attempts;
+        m_modelChanged = true;
+        log(QStringLiteral("    blueprint mock recorded"));
+    }
+    m_practice = now;
+
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tblReview'")) || !query.next())
+        return fail(failure, query.lastError().text());
+    if (query.value(0).toInt() == 0)
+        return m_practiceReviews == 0 || fail(failure, QStringLiteral("practice's reviews are gone"));
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM tblReview WHERE source = 'practice'")) || !query.next())
+        return fail(failure, query.lastError().text());
+    if (query.value(0).toInt() != m_practiceReviews)
+        return fail(failure, QStringLiteral("the file holds %1 practice reviews, the walk graded %2 answers")
+                                 .arg(query.value(0).toInt())
+                                 .arg(m_practiceReviews));
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM tblCard WHERE due < last_review")) || !query.next())
+        return fail(failure, query.lastError().text());
+    if (query.value(0).toInt() != 0)
+        return fail(failure, QStringLiteral("%1 cards are due before their last review").arg(query.value(0).toInt()));
+
+    // The flags as the window shows them: the question on screen and the navigator.
+    if (!window || !window->isLoaded() || !session || !session->isOpen()
+        || window->page() != PracticeWindow::Page::Question)
+        return true;
+    QSet<QuestionRef> flags;
+    if (!query.exec(QStringLiteral("SELECT source_exam, question FROM tblFlag")))
+        return fail(failure, query.lastError().text());
+    while (query.next())
+        flags.insert({query.value(0).toInt(), query.value(1).toLongLong()});
+    const auto *flag = window->form()->findChild<QAbstractButton *>(QStringLiteral("chkFlag"));
+    const QuestionRef shown = session->question(session->position()).ref;
+    if (flag->isChecked() != flags.contains(shown))
+        return fail(failure, QStringLiteral("the flag shows %1, the file %2 for question %3 of exam %4")
+                                 .arg(flag->isChecked())
+                                 .arg(flags.contains(shown))
+                                 .arg(shown.id)
+                                 .arg(shown.exam));
+    const auto *navigator = window->form()->findChild<QTableWidget *>(QStringLiteral("tblNavigator"));
+    if (navigator->isVisible()) {
+        for (int k = 1; k <= session->count(); ++k) {
+            const QTableWidgetItem *cell = navigator->item((k - 1) / navigator->columnCount(),
+                                                           (k - 1) % navigator->columnCount());
+            const bool said = cell && cell->text().contains(QStringLiteral("flagged"));
+            if (said != flags.contains(session->question(k).ref))
+                return fail(failure, QStringLiteral("the navigator shows question %1 %2flagged").arg(k).arg(said ? QString() : QStringLiteral("not ")));
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // that the program is still sound.
 
 #include "editionprofile.h"
+#include "practicequestion.h"
 #include "testsupport.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@
 #include <random>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QWidget;
 
 namespace vextor {
@@ -49,7 +51,7 @@ private:
         QString what;
         std::function<QString()> run;
     };
-    enum class Kind { Menu, Button, Check, ClickLabel, Point, Key, CloseBox, Ticks, Kill, KindCount };
+    enum class Kind { Menu, Button, Check, ClickLabel, Point, Key, CloseBox, Ticks, Kill, Item, KindCount };
 
     // A row of tblSession, as the last full check read it.
     struct Session
@@ -71,6 +73,8 @@ private:
     void addButtonActions(QList<Action> &list, bool checks);
     QString pressButton(QWidget *form, QAbstractButton *button);
     QString pressLabel(QWidget *form, QWidget *widget);
+    // An item of a list, table or tree: ticked, chosen or opened by the mouse or the keys.
+    QString useItem(QWidget *form, QAbstractItemView *view);
     bool digitTicks(QWidget *form, int answer) const;
     QString noteTick(QWidget *form, int answer);
     Action tickBurst();
@@ -86,6 +90,10 @@ private:
     // exam, its answer, and a new exam's start with none of the ticks it did not make.
     bool followExamStart(QString *failure);
     bool readSessions(QString *failure);
+    // The practice window against the file: one review per answered question, no card due
+    // before the day of its last review, the flags as the window shows them, and a
+    // blueprint mock's attempt in the history.
+    bool checkPractice(QString *failure);
     bool fail(QString *failure, const QString &why);
 
     void log(const QString &line);
@@ -138,6 +146,18 @@ private:
         QMessageBox::StandardButton answer;
     };
     QList<Asked> m_asked;
+
+    // The practice session as the last step left it: the questions, how many of its answers
+    // have been graded (each with its review written), whether it had finished.
+    struct PracticeSeen
+    {
+        QList<QuestionRef> questions;
+        int graded = 0;
+        bool finished = false;
+        bool mock = false;
+    };
+    PracticeSeen m_practice;
+    int m_practiceReviews = 0;  // practice's reviews the file must hold
 };
 
 } // namespace vextor
