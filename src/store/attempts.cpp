@@ -1,6 +1,7 @@
 #include "attempts.h"
 
 #include "attemptresult.h"
+#include "outbox.h"
 
 #include "querykit.h"
 #include "statements.h"
@@ -196,6 +197,8 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
                     if (!exec(item, reason))
                         return false;
                 }
+                if (!queueAttemptStatements(db, *id, reason))
+                    return false;
             }
 
             QSqlQuery scored(db);
@@ -327,7 +330,7 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
                                              QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
-            if (!createProgressTables(db, reason))
+            if (!createProgressTables(db, reason) || !carryOverOutbox(db, QStringLiteral("old"), reason))
                 return false;
             if (!hasOld)
                 return true;
