@@ -8,6 +8,7 @@ VEXTOR_PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     qt6-base-private-dev  # the accessibility suite switches accessibility on as a screen reader does
     qt6-svg-dev libyaml-cpp-dev libzip-dev
+    qtkeychain-qt6-dev  # the secret of the learning record store, in the desktop's keyring
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )

@@ -61,6 +61,8 @@ QWidget *Form1::createForm()
     progress->setObjectName(QStringLiteral("mnuProgress"));
     connect(addItem(progress, QStringLiteral("mnuProgressHistory"), QStringLiteral("&History..."), true),
             &QAction::triggered, this, &Form1::mnuProgressHistory_Click);
+    connect(addItem(progress, QStringLiteral("mnuProgressLrs"), QStringLiteral("&Learning Record Store..."), true),
+            &QAction::triggered, this, &Form1::mnuProgressLrs_Click);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuhelp"));
@@ -165,6 +167,11 @@ void Form1::mnuProgressHistory_Click()
     // Opened afresh each time: an exam may have ended since it was last open.
     app().windows().unload(names::frmHistory);
     show(names::frmHistory);
+}
+
+void Form1::mnuProgressLrs_Click()
+{
+    show(names::frmLrsSettings);
 }
 
 void Form1::mnuFileSubExit_Click()

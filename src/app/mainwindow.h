@@ -9,7 +9,8 @@ namespace vextor {
 
 // The main window: maximized, a menu bar with the Exam, Review and Help menus, and
 // nothing else. Its menu items start everything the program does. A Progress menu
-// between Review and Help opens the history of finished exams.
+// between Review and Help opens the history of finished exams and the settings of the
+// learning record store.
 class Form1 : public Window
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     void mnuFileSubExit_Click();
     void menuFileSubExam_Click(int review);
     void mnuProgressHistory_Click();
+    void mnuProgressLrs_Click();
 
 protected:
     QWidget *createForm() override;

@@ -6,6 +6,7 @@
 #include "exhibitviewer.h"
 #include "helppages.h"
 #include "historywindow.h"
+#include "lrssettingswindow.h"
 #include "mainwindow.h"
 #include "notice.h"
 #include "reviewwindow.h"
@@ -51,6 +52,7 @@ void registerWindows(Application &app)
     add<Form34>(windows, names::Form34);
     add<frmAbout>(windows, names::frmAbout);
     add<HistoryWindow>(windows, names::frmHistory);
+    add<frmLrsSettings>(windows, names::frmLrsSettings);
 }
 
 } // namespace vextor
