@@ -349,6 +349,7 @@ void TestShell::mainWindowMenus_data()
                           << QStringList{u"&Exam"_s,          u"QELN E&xam #1+"_s,  u"QELN E&xam #2+"_s, u"QELN Ex&am #3+"_s,
                                          u"&Exit+"_s,         u"&Review"_s,         u"Re&view Exam #1+"_s, u"Rev&iew Exam #2+"_s,
                                          u"Revi&ew Exam #3+"_s, u"&Progress"_s,      u"&History...+"_s,
+                                         u"&Learning Record Store...+"_s,
                                          u"&Help"_s,          u"&Navigation+"_s,   u"&Certification+"_s,
                                          u"&Read Me+"_s,      u"&Ordering+"_s,      u"&About +"_s};
     QTest::newRow("demo") << true
@@ -363,6 +364,7 @@ void TestShell::mainWindowMenus_data()
                                          u"Revi&ew Exam #3-"_s,
                                          u"&Progress"_s,
                                          u"&History...+"_s,
+                                         u"&Learning Record Store...+"_s,
                                          u"&Help"_s,
                                          u"&Navigation+"_s,
                                          u"&Certification+"_s,
