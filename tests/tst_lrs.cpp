@@ -3,13 +3,20 @@
 // scripts it (stored, refused, unavailable, a wrong secret), its back-off on the
 // application's clock, across a restart.
 
+#include "historywindow.h"
 #include "lrssender.h"
+#include "lrssettingswindow.h"
+#include "registration.h"
 #include "testsupport.h"
 
-#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -19,6 +26,7 @@
 #include <QUuid>
 
 #include "attempts.h"
+#include "names.h"
 #include "editionprofile.h"
 #include "outbox.h"
 #include "results.h"
@@ -181,6 +189,9 @@ private Q_SLOTS:
     void answersOfTheRecordStore();
     void batchesInOrder();
     void backOffDoublesToItsCapAcrossARestart();
+    void settingsDialog_data();
+    void settingsDialog();
+    void historySaysWhatWaits();
 };
 
 void TestLrs::attemptQueuedInItsTransaction_data()
@@ -388,6 +399,97 @@ void TestLrs::backOffDoublesToItsCapAcrossARestart()
     QCOMPARE(status.state.failures, 0);
     QVERIFY(status.state.lastError.isEmpty());
     QVERIFY(!status.state.nextTryUtc.isValid());
+}
+
+void TestLrs::settingsDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("keyringFailure");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("said");  // in the warning line, or the message where nothing is saved
+
+    QTest::newRow("https") << endpoint << QString() << true << QString();
+    QTest::newRow("http on this machine: warned") << QStringLiteral("http://localhost:8080/xapi") << QString() << true
+                                                  << QStringLiteral("plain http");
+    QTest::newRow("http elsewhere: refused") << QStringLiteral("http://lrs.school.example/xapi") << QString() << false
+                                             << QStringLiteral("must start with https://");
+    QTest::newRow("credentials in the address: refused")
+        << QStringLiteral("https://seat:pw@lrs.school.example/xapi") << QString() << false
+        << QStringLiteral("may not hold a user name or password");
+    QTest::newRow("keyring locked: nothing saved") << endpoint << QStringLiteral("The keyring is locked.") << false
+                                                   << QStringLiteral("The keyring is locked.");
+}
+
+void TestLrs::settingsDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, keyringFailure);
+    QFETCH(bool, saved);
+    QFETCH(QString, said);
+
+    TestDatabase fixture;
+    TestApp t(fullEdition(), fixture.folder());
+    registerWindows(t.app());
+    t.secrets().failure = keyringFailure;
+    QSignalSpy wakes(&t.app(), &Application::resultsQueued);
+    t->windows().show(names::frmLrsSettings);
+    QWidget *form = t->windows().instance(names::frmLrsSettings)->form();
+    form->findChild<QLineEdit *>(QStringLiteral("txtEndpoint"))->setText(typed);
+    form->findChild<QLineEdit *>(QStringLiteral("txtKey"))->setText(key);
+    form->findChild<QLineEdit *>(QStringLiteral("txtSecret"))->setText(secret);
+    const QString warning = form->findChild<QLabel *>(QStringLiteral("lblWarning"))->text();
+    form->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+
+    lrs::Settings kept;
+    QVERIFY(!store::readLrsSettings(fixture.location(), &kept).isError());
+    QCOMPARE(kept.endpoint, saved ? typed : QString());
+    QCOMPARE(t->windows().isLoaded(names::frmLrsSettings), !saved);
+    QCOMPARE(wakes.size(), saved ? 1 : 0);
+    if (saved) {
+        QCOMPARE(kept.key, key);
+        QCOMPARE(t.secrets().secrets.value(lrs::secretName(kept)), secret);
+        QVERIFY(t.dialogs().messages.isEmpty());
+        QVERIFY2(said.isEmpty() ? warning.isEmpty() : warning.contains(said), qPrintable(warning));
+    } else {
+        QCOMPARE(t.dialogs().messages.size(), 1);
+        QVERIFY2(t.dialogs().messages.constFirst().text.contains(said), qPrintable(t.dialogs().texts().join(u'|')));
+    }
+    // The secret is in no file of the seat's folder.
+    for (const QFileInfo &file : QDir(fixture.folder()).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains(secret.toUtf8()), qPrintable(file.fileName()));
+    }
+}
+
+void TestLrs::historySaysWhatWaits()
+{
+    Seat seat;
+    seat.queue(someStatements(4));
+    seat.network.script = {409, 200, 200, 200, 400};
+    LrsSender sender(seat.t.app(), &seat.network);
+    QVERIFY(tried(sender));
+    seat.queue(someStatements(2));
+    seat.network.script = {503};
+    seat.t.now = seat.t.now.addSecs(3600);
+    QVERIFY(tried(sender));
+
+    registerWindows(seat.t.app());
+    seat.t->windows().show(names::frmHistory);
+    auto *note = seat.t->windows().instance(names::frmHistory)->form()->findChild<QLabel *>(QStringLiteral("lblOutbox"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY2(note->text().contains(QStringLiteral("2 statements wait to be sent")), qPrintable(note->text()));
+    QVERIFY2(note->text().contains(QStringLiteral("1 were refused")), qPrintable(note->text()));
+    QVERIFY2(note->text().contains(QStringLiteral("HTTP 400")), qPrintable(note->text()));
+    QVERIFY2(note->text().contains(QStringLiteral("not available (HTTP 503)")), qPrintable(note->text()));
+
+    // Sent at last: the note follows without reopening the window.
+    seat.network.script = {200};
+    seat.t.now = seat.t.now.addSecs(7200);
+    QVERIFY(tried(sender));
+    QVERIFY2(note->text().startsWith(QStringLiteral("Learning record store: every result has been sent.")),
+             qPrintable(note->text()));
+    QVERIFY(!note->text().contains(QStringLiteral("HTTP 503")));
 }
 
 QTEST_MAIN(TestLrs)
