@@ -23,6 +23,18 @@ VEXTOR_FUZZ_TARGETS=(gift aiken moodlexml qti)
 VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
                       "${VEXTOR_FUZZ_PACKAGES[@]}")
 
+# The learning record store the tests send results to on the loopback (tests/lrs): Node.js
+# from Debian and the npm package pinned in tests/lrs/package-lock.json. A test fixture
+# only, never shipped.
+VEXTOR_TEST_PACKAGES+=(nodejs)
+vextor_lrs_fixture() {
+    if ! command -v npm >/dev/null; then
+        vextor_install npm
+    fi
+    [[ -f tests/lrs/node_modules/xapi-statements/dist/server.js ]] && return 0
+    (cd tests/lrs && npm ci --no-audit --no-fund --ignore-scripts)
+}
+
 # The name of the PDF queue the printing test prints to.
 VEXTOR_PDF_QUEUE=VextorPDF
 
