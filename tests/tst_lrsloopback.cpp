@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -27,7 +28,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "attemptresult.h"
 #include "editionprofile.h"
+#include "session.h"
+#include "xapi.h"
 #include "outbox.h"
 #include "schema.h"
 #include "results.h"
@@ -239,6 +243,7 @@ private Q_SLOTS:
     void downThenUpLosesNothingAndSendsNothingTwice();
     void refusedBatchSplitAndKept();
     void wrongSecretToldAndKept();
+    void thousandAttemptsInTime();
 };
 
 void TestLrsLoopback::threeSeatsReadBackByTheItemAnalysis()
@@ -361,6 +366,55 @@ void TestLrsLoopback::wrongSecretToldAndKept()
              qPrintable(status.state.lastError));
     QVERIFY(!status.state.lastError.contains(QStringLiteral("not-the-secret")));
     QCOMPARE(lrs.statements().size(), 0);
+}
+
+// A classroom's day of results queued on one seat: 1,000 attempts of ten questions, 12,000
+// statements, sent within 30 seconds.
+void TestLrsLoopback::thousandAttemptsInTime()
+{
+    LoopbackLrs lrs;
+    QVERIFY(lrs.start());
+    Seat seat(lrs.endpoint(), secret, QStringLiteral("seat-d"));
+    const xapi::Actor actor = lrs::actor({lrs.endpoint(), key, QStringLiteral("seat-d")});
+    QVERIFY(seat.db.db().transaction());
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    for (int n = 0; n < 1000; ++n) {
+        AttemptResult a;
+        a.uuid = newAttemptUuid();
+        a.edition = QStringLiteral("full");
+        a.exam = 1 + n % 3;
+        a.startedUtc = start.addSecs(n * 60);
+        a.endedUtc = a.startedUtc.addSecs(50);
+        a.endedBy = EndedByButton;
+        a.secondsUsed = 50;
+        for (int q = 1; q <= 10; ++q) {
+            ResultItem item;
+            item.seq = q;
+            item.sourceExam = a.exam;
+            item.question = q;
+            item.objective = QStringLiteral("1.%1").arg(q % 4 + 1);
+            item.correct = 1;
+            item.chosen = (n + q) % 3 == 0 ? 2 : 1;
+            a.score += item.right() ? 100 : 0;
+            a.items.append(item);
+        }
+        a.passed = a.score >= 700;
+        QString error;
+        QVERIFY2(store::queueStatements(seat.db.db(), xapi::attemptStatements(a, actor), a.endedUtc, &error),
+                 qPrintable(error));
+    }
+    QVERIFY(seat.db.db().commit());
+    QCOMPARE(seat.status().waiting, 12000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(seat.tried());
+    const qint64 ms = clock.elapsed();
+    const store::OutboxStatus status = seat.status();
+    QVERIFY2(status.state.lastError.isEmpty(), qPrintable(status.state.lastError));
+    QCOMPARE(status.sent, 12000);
+    QVERIFY2(ms < 30000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    qInfo("12,000 statements sent in %lld ms", ms);
 }
 
 int main(int argc, char *argv[])
