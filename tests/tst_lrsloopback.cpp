@@ -26,7 +26,9 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "attemptresult.h"
 #include "editionprofile.h"
@@ -244,6 +246,7 @@ private Q_SLOTS:
     void refusedBatchSplitAndKept();
     void wrongSecretToldAndKept();
     void thousandAttemptsInTime();
+    void stoppedWhileSendingSendsAgainOnce();
 };
 
 void TestLrsLoopback::threeSeatsReadBackByTheItemAnalysis()
@@ -415,6 +418,70 @@ void TestLrsLoopback::thousandAttemptsInTime()
     QCOMPARE(status.sent, 12000);
     QVERIFY2(ms < 30000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     qInfo("12,000 statements sent in %lld ms", ms);
+}
+
+// The network of a program that stops the moment the record store has answered the
+// first batch, before the answer is read: that batch stayed unmarked in the outbox.
+class StoppingNetwork : public QNetworkAccessManager
+{
+public:
+    std::function<void()> stop;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoing) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, outgoing);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            if (stop)
+                std::exchange(stop, nullptr)();
+        });
+        return reply;
+    }
+};
+
+void TestLrsLoopback::stoppedWhileSendingSendsAgainOnce()
+{
+    LoopbackLrs lrs;
+    QVERIFY(lrs.start());
+    TestDatabase db;
+    TestApp t(fullEdition(), db.folder());
+    QVERIFY(!store::writeLrsSettings(db.location(), {lrs.endpoint(), key, QStringLiteral("seat-e")}).isError());
+    t.secrets().secrets.insert(lrs::secretName({lrs.endpoint(), key, {}}), secret);
+    Seat filler(lrs.endpoint(), secret, QStringLiteral("seat-e"));
+    filler.takeAttempts(1, 0);
+    const QJsonArray queued = filler.queued();
+    QString error;
+    QVERIFY(store::queueStatements(db.db(), queued, t.now.toUTC(), &error));
+
+    StoppingNetwork network;
+    auto sender = std::make_unique<LrsSender>(t.app(), &network);
+    LrsSender::Timing timing;
+    timing.batchSize = 40;
+    sender->setTiming(timing);
+    bool stopped = false;
+    network.stop = [&] {
+        sender.reset();
+        stopped = true;
+    };
+    sender->poll();
+    QTRY_VERIFY_WITH_TIMEOUT(stopped, 30000);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblOutbox WHERE sent_utc IS NULL")).toInt(),
+             int(queued.size()));
+    const qsizetype stored = lrs.statements().size();
+    QVERIFY(stored > 0 && stored <= 40);
+
+    // Started again: everything sent, the first batch a second time, each stored once.
+    LrsSender again(t.app());
+    QSignalSpy finished(&again, &LrsSender::finished);
+    again.poll();
+    QVERIFY(finished.wait(30000));
+    store::OutboxStatus status;
+    QVERIFY(!store::readOutboxStatus(db.location(), &status).isError());
+    QVERIFY2(status.state.lastError.isEmpty(), qPrintable(status.state.lastError));
+    QCOMPARE(status.sent, int(queued.size()));
+    QStringList ids = idsOf(lrs.statements());
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+    QCOMPARE(ids.size(), queued.size());
 }
 
 int main(int argc, char *argv[])
