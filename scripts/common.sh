@@ -27,6 +27,8 @@ VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atsp
 # from Debian and the npm package pinned in tests/lrs/package-lock.json. A test fixture
 # only, never shipped.
 VEXTOR_TEST_PACKAGES+=(nodejs)
+# The desktop keyring the secret is kept in, on a private session bus in its test.
+VEXTOR_TEST_PACKAGES+=(gnome-keyring)
 vextor_lrs_fixture() {
     if ! command -v npm >/dev/null; then
         vextor_install npm
