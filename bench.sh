@@ -28,4 +28,4 @@ DISPLAY=":$n" openbox >/dev/null 2>&1 & wm=$!
 sleep 0.5
 
 build-release/bin/bench-run --bin build-release/bin --folder "$work/full" --display ":$n" \
-    --notes bench/notes.md --out docs/performance.md "$@"
+    --schema data/schema.sql --notes bench/notes.md --out docs/performance.md "$@"

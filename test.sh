@@ -32,11 +32,12 @@ fi
 [[ -z ${failed:-} ]] || exit 1
 
 # The fuzz targets of the question-format readers (./fuzz.sh fuzzes with them), built with
-# clang and run once over each of their seeds.
+# clang and run once over each of their seeds, each seed within the time limit the fuzzing
+# has (the seeds hold inputs that once took minutes).
 vextor_fuzz_build
 for target in "${VEXTOR_FUZZ_TARGETS[@]}"; do
     mapfile -t seeds < <(vextor_fuzz_seeds "$target")
-    if ! "build-fuzz/bin/fuzz_$target" "${seeds[@]}" >"build-fuzz/seeds-$target.log" 2>&1; then
+    if ! "build-fuzz/bin/fuzz_$target" -timeout=10 "${seeds[@]}" >"build-fuzz/seeds-$target.log" 2>&1; then
         cat "build-fuzz/seeds-$target.log" >&2
         echo "The fuzz target fuzz_$target fails on its seeds." >&2
         exit 1

@@ -2,11 +2,16 @@
 //
 //   bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N] [--exams N]
 //             [--reps N] [--sizes 1000,10000,100000] [--attempts 1000,10000] [--notes FILE]
+//             [--schema FILE] [--builder-sizes 10000,100000] [--builder-templated 2000,10000]
+//             [--builder-runs N] [--only builder]
 //
 // --bin: the folder with Vextor and the bench-* programs; --folder: a copy of the shipped
 // folder of the full edition, which the runs may write to; --display: an X server with a
 // window manager for the runs under X (without it those runs are left out); --notes: a
-// Markdown file appended to the report as it is.
+// Markdown file appended to the report as it is; --schema: data/schema.sql, for the bank
+// builder's runs (without it they are left out). --only builder measures the bank builder
+// alone and puts its section, and its rows of the targets, into the report FILE as it
+// stands.
 //
 // Start-up: Vextor and the baseline are started in turns (baseline first in one round,
 // Vextor first in the next), each told the launch time; each prints the nanoseconds to
@@ -27,6 +32,8 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QtGlobal>
+
+#include "syntheticbank.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +72,8 @@ struct Run
     double idleMs = NAN;  // launch to the first idle moment; NAN when the program has no probe
     double wallMs = NAN;  // launch to exit
     double rssMiB = NAN;  // peak resident set
+    double cpuMs = NAN;   // user and system time
+    int exitCode = -1;    // -1: killed or crashed
     QString output;
 };
 
@@ -156,6 +165,9 @@ Run launch(const QStringList &argv, const QString &folder, const QStringList &en
     }
     run.wallMs = double(monotonicNs() - started) / 1e6;
     run.rssMiB = double(usage.ru_maxrss) / 1024.0;
+    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = QString::fromLocal8Bit(output);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (probe) {
@@ -276,17 +288,156 @@ double slope(const std::vector<std::pair<double, double>> &points)
 
 struct Options
 {
-    QString bin, folder, out, display, notes;
+    QString bin, folder, out, display, notes, schema, only;
     int rounds = 20;
     int exams = 5;
     int reps = 5;
     QString sizes = QStringLiteral("1000,10000,100000");
     QString attempts = QStringLiteral("1000,10000");
+    QString builderSizes = QStringLiteral("10000,100000");
+    QString builderTemplated = QStringLiteral("2000,10000");
+    int builderRuns = 3;
+};
+
+struct Check
+{
+    QString what;
+    std::optional<bool> met;
 };
 
 void say(const QString &text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The bank builder on synthetic banks: each bank written once, then built `builderRuns`
+// times. Returns the report's section; its targets go to `checks`.
+QString builderSection(const Options &o, std::vector<Check> *checks, bool *allRan)
+{
+    const QString loadAtStart = loadAverage();
+    const QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    QDir work(QFileInfo(o.folder).absolutePath() + QStringLiteral("/builder-bench"));
+    work.removeRecursively();
+    work.mkpath(QStringLiteral("."));
+    struct Row
+    {
+        bool templated;
+        int questions;
+        std::vector<double> wall, cpu, rss;
+        int reportLines = 0;
+        bool failed = false;
+    };
+    std::vector<Row> rows;
+    for (const QString &n : o.builderSizes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rows.push_back({false, n.toInt(), {}, {}, {}});
+    for (const QString &n : o.builderTemplated.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rows.push_back({true, n.toInt(), {}, {}, {}});
+    for (Row &row : rows) {
+        const QString name = QStringLiteral("%1-%2").arg(row.templated ? u"templated" : u"distinct").arg(row.questions);
+        say(QStringLiteral("bank builder: %1, %2 runs").arg(name).arg(o.builderRuns));
+        QFile bank(work.filePath(name + QStringLiteral(".yaml")));
+        if (!bank.open(QIODevice::WriteOnly)
+            || bank.write(row.templated ? vextor::templatedBank(row.questions) : vextor::distinctBank(row.questions)) < 0) {
+            say(QStringLiteral("  cannot write %1").arg(bank.fileName()));
+            row.failed = *allRan = false;
+            continue;
+        }
+        bank.close();
+        for (int i = 0; i < o.builderRuns; ++i) {
+            const QString output = work.filePath(name + QStringLiteral(".mdb"));
+            const Run run = launch({o.bin + QStringLiteral("/vextor-mkdb"), QStringLiteral("--count"),
+                                    QString::number(row.questions), output, o.schema, bank.fileName()},
+                                   work.absolutePath(), {QStringLiteral("QT_QPA_PLATFORM=offscreen")}, false, 900);
+            // A distinct bank builds; a templated one is refused for its near-repeats.
+            if (run.exitCode != (row.templated ? 1 : 0)) {
+                say(QStringLiteral("  the build ended with %1:\n%2").arg(run.exitCode).arg(run.output.right(2000)));
+                row.failed = true;
+                *allRan = false;
+                break;
+            }
+            row.wall.push_back(run.wallMs / 1e3);
+            row.cpu.push_back(run.cpuMs / 1e3);
+            row.rss.push_back(run.rssMiB);
+            row.reportLines = int(run.output.count(QLatin1Char('\n')));
+            QFile::remove(output);
+        }
+        bank.remove();
+    }
+    work.removeRecursively();
+
+    QString text;
+    QTextStream md(&text);
+    md << "## The bank builder\n\n"
+       << "`vextor-mkdb --count N` building one synthetic bank of N questions (`bench-mkbank`, "
+          "`bench/syntheticbank.h`) into a database file, from its launch to its exit; "
+       << o.builderRuns << (o.builderRuns == 1 ? " run" : " runs") << " of each, median (min–max). Distinct: questions of pseudo-words with a word "
+          "frequency like that of real text, no two of them near-repeats: the build succeeds. Templated: one "
+          "question with different numbers, each a near-repeat of the others: the build is refused, and the "
+          "report lists the first near-repeats and counts the rest. CPU: user and system time of the process; "
+          "peak memory: its maximum resident set; report: the lines it writes. Growth: slope of log(peak memory) "
+          "over log(N) (1 is linear; met when ≤ 1.1). Measured "
+       << startedAt.toString(Qt::ISODate) << ", load average " << loadAtStart << " at the start and "
+       << loadAverage() << " at the end.\n\n"
+       << "| Bank | Build, s | CPU, s | Peak memory, MiB | Report, lines | Target | |\n|---|---|---|---|---|---|---|\n";
+    std::vector<std::pair<double, double>> distinctMemory, templatedMemory;
+    for (const Row &row : rows) {
+        const Stats wall = stats(row.wall), cpu = stats(row.cpu), rss = stats(row.rss);
+        const QString size = QLocale(QLocale::English).toString(row.questions);
+        std::optional<bool> met;
+        QString target = QStringLiteral("–");
+        if (!row.templated && (row.questions == 10000 || row.questions == 100000)) {
+            const double limit = row.questions == 10000 ? 10 : 120;
+            target = QStringLiteral("≤ %1 s").arg(limit);
+            if (wall.n)
+                met = wall.median <= limit;
+            checks->push_back({QStringLiteral("Bank builder: %1 distinct questions").arg(size), met});
+        }
+        if (rss.n)
+            (row.templated ? templatedMemory : distinctMemory).emplace_back(row.questions, rss.median);
+        md << "| " << (row.templated ? "Templated, " : "Distinct, ") << size << " | "
+           << (row.failed ? QStringLiteral("failed") : spread(wall, 1)) << " | " << number(cpu.median, 1) << " | "
+           << number(rss.median, 0) << " | " << (wall.n ? QString::number(row.reportLines) : QStringLiteral("–"))
+           << " | " << target << " | " << (met ? verdict(met) : QString()) << " |\n";
+    }
+    for (const auto &[label, points] : {std::pair{QStringLiteral("distinct"), distinctMemory},
+                                         std::pair{QStringLiteral("templated"), templatedMemory}}) {
+        const double growth = slope(points);
+        const std::optional<bool> met = std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1);
+        md << "| Growth of peak memory, " << label << " | | | " << number(growth, 2) << " | | ≤ 1.1 | "
+           << verdict(met) << " |\n";
+        checks->push_back({QStringLiteral("Bank builder: peak memory grows no faster than linearly, %1").arg(label), met});
+    }
+    md << "\n";
+    md.flush();
+    return text;
+}
+
+// `report` with its bank builder section and target rows replaced by `section` and `checks`.
+QString spliceBuilder(QString report, const QString &section, const std::vector<Check> &checks)
+{
+    static const QString heading = QStringLiteral("## The bank builder\n");
+    const qsizetype targets = report.indexOf(QStringLiteral("## Targets\n"));
+    qsizetype at = report.indexOf(heading);
+    if (at >= 0) {
+        const qsizetype end = report.indexOf(QStringLiteral("\n## "), at + heading.size());
+        report.remove(at, (end < 0 ? report.size() : end + 1) - at);
+    } else {
+        at = targets >= 0 ? targets : report.size();
+    }
+    report.insert(at, section);
+    QStringList lines = report.split(QLatin1Char('\n'));
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith(QLatin1String("| Bank builder: ")); }),
+                lines.end());
+    const qsizetype table = lines.indexOf(QStringLiteral("| Target | |"));
+    if (table >= 0) {
+        qsizetype end = table + 2;
+        while (end < lines.size() && lines.at(end).startsWith(QLatin1Char('|')))
+            ++end;
+        for (const Check &c : checks)
+            lines.insert(end++, QStringLiteral("| %1 | %2 |").arg(c.what, verdict(c.met)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -321,11 +472,41 @@ int main(int argc, char *argv[])
             o.sizes = value;
         else if (flag == QLatin1String("--attempts"))
             o.attempts = value;
+        else if (flag == QLatin1String("--schema"))
+            o.schema = QFileInfo(value).absoluteFilePath();
+        else if (flag == QLatin1String("--builder-sizes"))
+            o.builderSizes = value;
+        else if (flag == QLatin1String("--builder-templated"))
+            o.builderTemplated = value;
+        else if (flag == QLatin1String("--builder-runs"))
+            o.builderRuns = value.toInt();
+        else if (flag == QLatin1String("--only"))
+            o.only = value;
     }
     if (o.bin.isEmpty() || o.folder.isEmpty() || o.out.isEmpty()) {
         say(QStringLiteral("usage: bench-run --bin DIR --folder DIR --out FILE [--display :N] [--rounds N]"
-                           " [--exams N] [--reps N] [--sizes LIST] [--attempts LIST]"));
+                           " [--exams N] [--reps N] [--sizes LIST] [--attempts LIST] [--schema FILE]"
+                           " [--builder-sizes LIST] [--builder-templated LIST] [--builder-runs N] [--only builder]"));
         return 2;
+    }
+    if (o.only == QLatin1String("builder")) {
+        // The bank builder alone, into the report as it stands.
+        bool ran = !o.schema.isEmpty();
+        std::vector<Check> checks;
+        const QString section = ran ? builderSection(o, &checks, &ran) : QString();
+        QFile out(o.out);
+        if (section.isEmpty() || !out.open(QIODevice::ReadOnly)) {
+            say(QStringLiteral("bench-run --only builder needs --schema and an existing --out"));
+            return 2;
+        }
+        const QString report = spliceBuilder(QString::fromUtf8(out.readAll()), section, checks);
+        out.close();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(report.toUtf8()) < 0) {
+            say(QStringLiteral("cannot write %1").arg(o.out));
+            return 1;
+        }
+        say(QStringLiteral("wrote %1").arg(o.out));
+        return ran ? 0 : 1;
     }
     const QString loadAtStart = loadAverage();
     const QDateTime startedAt = QDateTime::currentDateTimeUtc();
@@ -431,6 +612,11 @@ int main(int argc, char *argv[])
             file.remove();
         }
     }
+    // The bank builder, when the schema is given.
+    QString builder;
+    std::vector<Check> builderChecks;
+    if (!o.schema.isEmpty())
+        builder = builderSection(o, &builderChecks, &allRan);
     const QString loadAtEnd = loadAverage();
 
     // The report.
@@ -465,11 +651,6 @@ int main(int argc, char *argv[])
        << o.rounds << " runs of each, in turns, after two rounds not counted. Peak memory: maximum resident "
           "set of the process. Figures: median (min–max).\n\n"
        << "| Figure | Vextor | Baseline | Ratio of medians | Target | |\n|---|---|---|---|---|---|\n";
-    struct Check
-    {
-        QString what;
-        std::optional<bool> met;
-    };
     std::vector<Check> checks;
     for (Platform &p : platforms) {
         const Stats vi = stats(p.idle[1]), bi = stats(p.idle[0]);
@@ -608,6 +789,9 @@ int main(int argc, char *argv[])
                           std::isnan(growth) ? std::nullopt : std::optional<bool>(growth <= 1.1)});
     }
 
+    if (!builder.isEmpty())
+        md << "\n" << builder.trimmed() << "\n";
+    checks.insert(checks.end(), builderChecks.begin(), builderChecks.end());
     md << "\n## Targets\n\n| Target | |\n|---|---|\n";
     for (const Check &c : checks)
         md << "| " << c.what << " | " << verdict(c.met) << " |\n";

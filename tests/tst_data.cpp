@@ -3,10 +3,13 @@
 // keeps (the blueprint, exhibits, near-repeats, the length of the key, the question box).
 #include "bank.h"
 #include "editionprofile.h"
+#include "statements.h"
 #include "testdatabase.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -17,6 +20,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
+#include <random>
+
+#include <sys/stat.h>
 
 using namespace vextor;
 
@@ -119,6 +126,32 @@ bool loadSource(const QString &name, const EditionProfile &profile, bank::Bank *
     return false;
 }
 
+// The shipped practice pool of an edition: pool/domain*.yaml (full) or pool/demo.yaml; none
+// while it is being written.
+QList<bank::Bank> loadShippedPool(bool demo)
+{
+    const QDir folder(QStringLiteral(VEXTOR_DATA_DIR "/pool"));
+    QList<bank::Bank> pool;
+    const QStringList names = folder.entryList({demo ? QStringLiteral("demo.yaml") : QStringLiteral("domain*.yaml")},
+                                               QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        bank::Bank file;
+        QStringList errors;
+        if (!bank::loadPool(folder.filePath(name), &file, &errors))
+            qWarning("%s", qPrintable(errors.join(QLatin1Char('\n'))));
+        pool.append(file);
+    }
+    return pool;
+}
+
+// The full edition's pool counts once it has all five domains.
+constexpr int PoolDomains = 5;
+
+QVariant difficultyOf(const bank::Question &question)
+{
+    return question.difficulty.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(question.difficulty);
+}
+
 bool loadShippedBlueprint(bank::Blueprint *blueprint)
 {
     QStringList errors;
@@ -213,8 +246,13 @@ private Q_SLOTS:
     void poolBuildFillsThePracticeTable();
     void pictureExhibitsAreDrawnOnWhiteAndFitted();
     void fontListTakesTheFirstFamilyAvailable();
+    void hostileSvgNeitherReadsNorHangs_data();
+    void hostileSvgNeitherReadsNorHangs();
     void similarityIsTheJaccardIndexOfWordPairs_data();
     void similarityIsTheJaccardIndexOfWordPairs();
+    void nearRepeatIndexFindsWhatEveryPairFinds_data();
+    void nearRepeatIndexFindsWhatEveryPairFinds();
+    void nearRepeatReportIsBounded();
     void questionLinesWrapAsTheWritersCheck_data();
     void questionLinesWrapAsTheWritersCheck();
     void shippedFilesMatchTheirSources_data();
@@ -223,6 +261,9 @@ private Q_SLOTS:
     void fullExamsFollowTheBlueprint();
     void banksKeepTheWritingRules_data();
     void banksKeepTheWritingRules();
+    void everyQuestionTellsItsDifficulty();
+    void poolsHoldTheirShare_data();
+    void poolsHoldTheirShare();
     void demoQuestionsAreNotNearFullOnes();
 };
 
@@ -273,9 +314,35 @@ void TestData::builderRejects_data()
     row("repeat_within_file", count, {QStringLiteral("repeat_within.yaml")},
         QStringLiteral("FILE:14: question text repeats the question at repeat_within.yaml:9"));
     row("repeat_across_files", count, {QStringLiteral("good_a.yaml"), QStringLiteral("repeat_across.yaml")},
-        QStringLiteral("FILE:9: question text repeats the question at good_a.yaml:16"));
-    one("near_repeat", QStringLiteral("FILE:14: near-repeat of id 1 at line 9 (similarity 0.44; questions of one "
-                                      "exam share less than 0.30)"));
+        QStringLiteral("FILE:9: question text repeats the question at good_a.yaml:17"));
+    one("near_repeat", QStringLiteral("FILE:14: near-repeat of id 1 at line 9 (similarity 0.44; no two questions of a "
+                                      "database share 0.30 or more)"));
+    // No two questions of a database are near-repeats, in one exam or in two.
+    row("near_repeat_across_files", count, {QStringLiteral("good_a.yaml"), QStringLiteral("near_repeat_across.yaml")},
+        QStringLiteral("FILE:9: near-repeat of id 1 at good_a.yaml:9 (similarity 0.38; no two questions of a database "
+                       "share 0.30 or more)"));
+    one("answer_repeats", QStringLiteral("FILE:11: answer 3 repeats answer 2"));
+    one("difficulty_partial",
+        QStringLiteral("FILE:15: missing key \"difficulty\" (other questions of the file give theirs)"));
+    // The exams are equally hard: hard and calculation questions within two of each other.
+    const QStringList three{QStringLiteral("--count"), QStringLiteral("3")};
+    const QStringList mix{QStringLiteral("mix_easy.yaml"), QStringLiteral("mix_hard.yaml")};
+    row("mix_of_hard_questions", three, mix,
+        QStringLiteral("FILE: 3 hard questions against 0 in mix_easy.yaml; the exams' counts of hard questions must lie "
+                       "within 2 of each other"));
+    row("mix_of_calculations", three, mix,
+        QStringLiteral("FILE: 3 calculation questions against 0 in mix_easy.yaml; the exams' counts of calculation "
+                       "questions must lie within 2 of each other"));
+    // The demo copies nothing from the full edition, exam or pool.
+    const auto apart = [&](const QString &file) {
+        return count + QStringList{QStringLiteral("--apart-from"), file};
+    };
+    row("apart_repeat", apart(fixture(QStringLiteral("good_a.yaml"))), {QStringLiteral("repeat_across.yaml")},
+        QStringLiteral("FILE:9: question text repeats the question at good_a.yaml:17"));
+    row("apart_near_repeat", apart(fixture(QStringLiteral("good_a.yaml"))), {QStringLiteral("near_repeat_across.yaml")},
+        QStringLiteral("FILE:9: near-repeat of id 1 at good_a.yaml:9 (similarity 0.38"));
+    row("apart_near_repeat_of_a_pool", apart(poolFixture(QStringLiteral("pool_a.yaml"))),
+        {QStringLiteral("near_pool.yaml")}, QStringLiteral("FILE:9: near-repeat of id 1001 at pool_a.yaml:3 (similarity 0.57"));
 
     // 1000 x 400 into 800 x 400 is 80 %; 14 and 12 px text into 360 x 100 is 12 x 0.9 px.
     row("exhibit_scaled_too_far", count + QStringList{QStringLiteral("--fit"), QStringLiteral("800x400")},
@@ -329,6 +396,17 @@ void TestData::builderRejects_data()
         withBlueprint(QStringLiteral("blueprint.yaml"))
             + QStringList{QStringLiteral("--pool"), poolFixture(QStringLiteral("pool_faults.yaml"))},
         {QStringLiteral("good_a.yaml")}, QStringLiteral("POOL:4: missing key \"objective\""));
+    // Every objective asked by the least number of questions across the exams and the pool:
+    // 1.1 has good_a's first and the second pool file's.
+    row("least_per_objective",
+        withBlueprint(QStringLiteral("blueprint.yaml"))
+            + QStringList{QStringLiteral("--pool"), poolFixture(QStringLiteral("pool_b.yaml")),
+                          QStringLiteral("--least-per-objective"), QStringLiteral("2")},
+        {QStringLiteral("good_a.yaml")},
+        QStringLiteral("BLUEPRINT:8: objective \"1.2\" is asked by 0 questions of the exams and the pool, 2 wanted"));
+    row("least_per_objective_needs_a_blueprint",
+        count + QStringList{QStringLiteral("--least-per-objective"), QStringLiteral("2")}, {QStringLiteral("good_a.yaml")},
+        QStringLiteral("vextor-mkdb: --least-per-objective takes a number from 1 up, and a blueprint"));
 
     // The edition's profile gives the exam length.
     row("edition_sets_the_length", {QStringLiteral("--edition"), QStringLiteral("demo")}, {QStringLiteral("good_a.yaml")},
@@ -375,8 +453,6 @@ void TestData::goodBuildFillsTables()
     const QStringList expectedNotes{
         // The large exhibit is drawn smaller, by no more than the least scale.
         b + QStringLiteral(":21: note: exhibit \"big.svg\" is 1000 x 400 pixels, drawn at 900 x 360"),
-        // A near-repeat in another exam is only a note.
-        b + QStringLiteral(":9: note: near-repeat of id 1 at good_a.yaml:9 (similarity 0.38)"),
         // Alpha, Bravo, Charlie, Delta keyed [1, 3]: Charlie is the one longest answer and a key.
         a + QStringLiteral(": note: 2 questions, 1 with an exhibit (50.0 %), 1 whose key is the longest answer (50.0 %)"),
         // Quebec and Sierra tie for the longest: no answer is the longest.
@@ -436,7 +512,7 @@ void TestData::goodBuildFillsTables()
     // A difficulty where the question gives one, else NULL.
     const QVariant unknown(QMetaType::fromType<QString>());
     QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective, difficulty FROM tblObjective ORDER BY exam, ID")),
-             (QList<QVariantList>{{1, 1, QStringLiteral("1.1"), unknown},
+             (QList<QVariantList>{{1, 1, QStringLiteral("1.1"), QStringLiteral("medium")},
                                   {1, 2, QStringLiteral("2.1"), QStringLiteral("hard")},
                                   {2, 1, QStringLiteral("1.2"), unknown},
                                   {2, 2, QStringLiteral("1.1"), unknown}}));
@@ -562,6 +638,192 @@ void TestData::fontListTakesTheFirstFamilyAvailable()
     QVERIFY(render(QStringLiteral("sans-serif")) != monospace);
 }
 
+namespace {
+
+// A one-colour PNG of 50 x 50 pixels.
+QByteArray pngOf(Qt::GlobalColor colour)
+{
+    QImage image(50, 50, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+// An exhibit of 200 x 100 with a rectangle and a label, `body` inside, `prolog` before.
+QString hostileSvg(const QString &body, const QString &prolog = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n") + prolog
+           + QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"200\" height=\"100\">\n")
+           + QStringLiteral("<rect id=\"r\" x=\"60\" y=\"10\" width=\"80\" height=\"40\" fill=\"#336699\"/>\n") + body
+           + QStringLiteral("\n<text x=\"60\" y=\"80\" font-size=\"14\">R1</text>\n</svg>\n");
+}
+
+} // namespace
+
+// An SVG from an untrusted bank opens nothing it names: every reference below goes to a FIFO
+// (opening it for reading would block the build) or to a red picture (which must not show
+// up in the drawing). What is dropped is a note; what cannot be made safe is refused.
+// FIFO, PICTURE and BLUE (a blue PNG as base64) are filled in; SVG is the exhibit's path.
+void TestData::hostileSvgNeitherReadsNorHangs_data()
+{
+    QTest::addColumn<QString>("svg");
+    QTest::addColumn<bool>("built");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QColor>("corner");  // drawn at (25, 25), where the pictures would go
+
+    const QColor white(Qt::white);
+    const auto dropped = [&](const char *name, const QString &svg, const QString &note) {
+        QTest::newRow(name) << svg << true << QStringLiteral("SVG:") + note << white;
+    };
+    const auto refused = [&](const char *name, const QString &svg, const QString &reason) {
+        QTest::newRow(name) << svg << false << QStringLiteral("exhibit \"hostile.svg\" is refused: it ") + reason
+                            << white;
+    };
+    dropped("image with a path", hostileSvg(QStringLiteral("<image xlink:href=\"FIFO\" width=\"50\" height=\"50\"/>")),
+            QStringLiteral("4: note: dropped <image> that refers to \"FIFO\": only pictures embedded as data:"));
+    dropped("image with a file address",
+            hostileSvg(QStringLiteral("<image href=\"file://PICTURE\" width=\"50\" height=\"50\"/>")),
+            QStringLiteral("4: note: dropped <image> that refers to \"file://PICTURE\""));
+    dropped("image beside the exhibit",
+            hostileSvg(QStringLiteral("<image xlink:href=\"secret.png\" width=\"50\" height=\"50\"/>")),
+            QStringLiteral("4: note: dropped <image> that refers to \"secret.png\""));
+    dropped("image of an embedded SVG",
+            hostileSvg(QStringLiteral("<image xlink:href=\"data:image/svg+xml;base64,PHN2Zy8+\" width=\"5\" height=\"5\"/>")),
+            QStringLiteral("4: note: dropped <image> that refers to \"data:image/svg+xml;base64,PHN2Zy8+\""));
+    dropped("embedded picture too large to decode",
+            hostileSvg(QStringLiteral("<image xlink:href=\"data:image/png;base64,HUGE\" width=\"5\" height=\"5\"/>")),
+            QStringLiteral("4: note: dropped <image> that refers to \"data:image/png;base64,"));
+    dropped("use of another file", hostileSvg(QStringLiteral("<use xlink:href=\"FIFO#r\" x=\"5\"/>")),
+            QStringLiteral("4: note: dropped <use> that refers to \"FIFO#r\""));
+    dropped("feImage", hostileSvg(QStringLiteral("<filter id=\"f\"><feImage xlink:href=\"FIFO\"/></filter>")),
+            QStringLiteral("4: note: dropped <feImage> that refers to \"FIFO\""));
+    dropped("url() in a style attribute",
+            hostileSvg(QStringLiteral("<rect width=\"50\" height=\"50\" style=\"fill: url(PICTURE)\"/>")),
+            QStringLiteral("4: note: dropped url(PICTURE) from the style of <rect>"));
+    dropped("url() in a presentation attribute",
+            hostileSvg(QStringLiteral("<rect width=\"50\" height=\"50\" fill=\"url('FIFO#g')\"/>")),
+            QStringLiteral("4: note: dropped url(FIFO#g) from the fill of <rect>"));
+    dropped("@import", hostileSvg(QStringLiteral("<style>@import url(FIFO);</style>")),
+            QStringLiteral("4: note: dropped \"@import url(FIFO);\" from <style>"));
+    dropped("url() in a style sheet",
+            hostileSvg(QStringLiteral("<style>.a { fill: url(\"FIFO\") }</style><rect class=\"a\" width=\"9\" height=\"9\"/>")),
+            QStringLiteral("4: note: dropped url(FIFO) from <style>"));
+    dropped("script", hostileSvg(QStringLiteral("<script xlink:href=\"FIFO\"/>")),
+            QStringLiteral("4: note: dropped <script>"));
+    dropped("event attribute", hostileSvg(QStringLiteral("<rect width=\"9\" height=\"9\" onload=\"fetch('FIFO')\"/>")),
+            QStringLiteral("4: note: dropped the event attribute onload of <rect>"));
+    dropped("XInclude",
+            hostileSvg(QStringLiteral("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"FIFO\" parse=\"text\"/>")),
+            QStringLiteral("4: note: dropped the XInclude <xi:include>"));
+    dropped("style sheet instruction",
+            hostileSvg(QString(), QStringLiteral("<?xml-stylesheet href=\"FIFO\" type=\"text/css\"?>\n")),
+            QStringLiteral("2: note: dropped the processing instruction <?xml-stylesheet?>"));
+    dropped("animation of an href",
+            hostileSvg(QStringLiteral("<use xlink:href=\"#r\"><set attributeName=\"xlink:href\" to=\"FIFO\"/></use>")),
+            QStringLiteral("4: note: dropped <set> that changes an href"));
+    dropped("link", hostileSvg(QStringLiteral("<a xlink:href=\"FIFO\"><text y=\"20\" font-size=\"14\">x</text></a>")),
+            QStringLiteral("4: note: dropped the xlink:href of <a> that refers to \"FIFO\""));
+    refused("CSS escape", hostileSvg(QStringLiteral("<style>.a { fill: \\75 rl(FIFO) }</style>")),
+            QStringLiteral("uses CSS escapes in <style> (line 4)"));
+    refused("external entity",
+            hostileSvg(QStringLiteral("<text y=\"20\" font-size=\"14\">&x;</text>"),
+                       QStringLiteral("<!DOCTYPE svg [<!ENTITY x SYSTEM \"FIFO\">]>\n")),
+            QStringLiteral("declares entities in its <!DOCTYPE> (line 2)"));
+    refused("entities expanding", hostileSvg(QString(), QStringLiteral("<!DOCTYPE svg [<!ENTITY a \"aaaa\"><!ENTITY b "
+                                                                      "\"&a;&a;&a;\">]>\n")),
+            QStringLiteral("declares entities in its <!DOCTYPE>"));
+    refused("attribute default",
+            hostileSvg(QStringLiteral("<image width=\"50\" height=\"50\"/>"),
+                       QStringLiteral("<!DOCTYPE svg [<!ATTLIST image href CDATA \"FIFO\">]>\n")),
+            QStringLiteral("declares attribute defaults in its <!DOCTYPE>"));
+    const QString publicType = QStringLiteral("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                              "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n");
+    refused("entity only a document type could declare",
+            hostileSvg(QStringLiteral("<text y=\"20\" font-size=\"14\">a&nbsp;b</text>"), publicType),
+            QStringLiteral("uses the entity &nbsp; that is not XML's own"));
+
+    // What a drawing program exports, an embedded picture and references inside the
+    // document are drawn as they are.
+    QTest::newRow("document type without declarations") << hostileSvg(QString(), publicType) << true << QString()
+                                                        << white;
+    QTest::newRow("embedded picture")
+        << hostileSvg(QStringLiteral("<image xlink:href=\"data:image/png;base64,BLUE\" width=\"50\" height=\"50\"/>"))
+        << true << QString() << QColor(Qt::blue);
+    QTest::newRow("references inside the document")
+        << hostileSvg(QStringLiteral("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#00ff00\"/>"
+                                     "<stop offset=\"1\" stop-color=\"#00ff00\"/></linearGradient>"
+                                     "<rect id=\"s\" width=\"50\" height=\"50\" fill=\"url(#g)\"/></defs>"
+                                     "<use xlink:href=\"#s\"/>"))
+        << true << QString() << QColor(0, 255, 0);
+}
+
+void TestData::hostileSvgNeitherReadsNorHangs()
+{
+    QFETCH(QString, svg);
+    QFETCH(bool, built);
+    QFETCH(QString, expected);
+    QFETCH(QColor, corner);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString picture = dir.filePath(QStringLiteral("secret.png"));
+    const QString exhibits = dir.filePath(QStringLiteral("exhibits"));
+    QVERIFY(QDir().mkpath(exhibits));
+    const QByteArray red = pngOf(Qt::red);
+    for (const QString &path : {picture, exhibits + QStringLiteral("/secret.png")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(red) == red.size());
+    }
+    QFile huge(QFINDTESTDATA("data/mkdb/exhibits/huge.png"));
+    QVERIFY(huge.open(QIODevice::ReadOnly));
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("FIFO"), fifo)
+            .replace(QLatin1String("PICTURE"), picture)
+            .replace(QLatin1String("BLUE"), QString::fromLatin1(pngOf(Qt::blue).toBase64()))
+            .replace(QLatin1String("HUGE"), QString::fromLatin1(huge.readAll().toBase64()));
+    };
+    const QString exhibit = exhibits + QStringLiteral("/hostile.svg");
+    QFile file(exhibit);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fill(svg).toUtf8());
+    file.close();
+    const QString bank = dir.filePath(QStringLiteral("bank.yaml"));
+    QFile source(bank);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("test_information: {test_name: t, author_name: a, copyright_date: '2026', test_description: d,\n"
+                 "  test_disclaimer: x, number_of_questions: '1'}\n"
+                 "questions:\n"
+                 "  - {id: 1, question: \"Hostile?\", answers: [a, b, c, d], correct: [1], explanation: x,\n"
+                 "     exhibit: hostile.svg}\n");
+    source.close();
+
+    QProcess builder;
+    builder.start(QStringLiteral(VEXTOR_MKDB),
+                  {QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--exhibits"), exhibits,
+                   dir.filePath(QStringLiteral("out/x.mdb")), QStringLiteral(VEXTOR_SCHEMA_FILE), bank});
+    // Only a build that hangs waits this long.
+    if (!builder.waitForFinished(60000)) {
+        builder.kill();
+        builder.waitForFinished();
+        QFAIL("the build hangs");
+    }
+    const QString errors = QString::fromUtf8(builder.readAllStandardError());
+    QCOMPARE(builder.exitCode(), built ? 0 : 1);
+    QVERIFY2(errors.contains(fill(expected).replace(QLatin1String("SVG"), exhibit)), qPrintable(errors));
+    if (!built)
+        return;
+    const QImage drawn = QImageReader(dir.filePath(QStringLiteral("out/exhibits/hostile.png"))).read();
+    QCOMPARE(drawn.size(), QSize(200, 100));
+    QCOMPARE(drawn.pixelColor(100, 30), QColor(0x33, 0x66, 0x99));
+    // Nothing of the red picture where it would be drawn.
+    QCOMPARE(drawn.pixelColor(25, 25), corner);
+    QVERIFY2(!errors.contains(QLatin1String("note: dropped")) || !expected.isEmpty(), qPrintable(errors));
+}
+
 // The rule the exam writers check their banks with; the values are that tool's.
 void TestData::similarityIsTheJaccardIndexOfWordPairs_data()
 {
@@ -593,6 +855,109 @@ void TestData::similarityIsTheJaccardIndexOfWordPairs()
     bank::Question b = a;
     b.question = second;
     QCOMPARE(bank::similarity(bank::shingles(a), bank::shingles(b)), index);
+}
+
+// The index compares only questions that share a rare shingle; it must find exactly the
+// pairs that comparing every pair finds. Texts of a few words drawn from a small
+// vocabulary put many pairs near the threshold, and some texts repeat exactly.
+void TestData::nearRepeatIndexFindsWhatEveryPairFinds_data()
+{
+    QTest::addColumn<int>("vocabulary");
+    QTest::addColumn<int>("leastWords");
+    QTest::addColumn<int>("mostWords");
+    QTest::newRow("short texts") << 12 << 1 << 6;
+    QTest::newRow("longer texts") << 10 << 8 << 20;
+    QTest::newRow("lone words and empty texts") << 4 << 0 << 2;
+}
+
+void TestData::nearRepeatIndexFindsWhatEveryPairFinds()
+{
+    QFETCH(int, vocabulary);
+    QFETCH(int, leastWords);
+    QFETCH(int, mostWords);
+    std::mt19937 random(7);
+    const auto text = [&](int least, int most) {
+        QStringList words;
+        for (int n = std::uniform_int_distribution<int>(least, most)(random); n > 0; --n)
+            words.append(QStringLiteral("w%1").arg(std::uniform_int_distribution<int>(1, vocabulary)(random)));
+        return words.join(QLatin1Char(' '));
+    };
+    // Kept apart (as the full edition is from the demo), then two banks built together.
+    QList<bank::Bank> apart(1), banks(2);
+    int line = 0;
+    for (bank::Bank *bank : {&apart[0], &banks[0], &banks[1]}) {
+        bank->path = QStringLiteral("bank%1.yaml").arg(line);
+        for (int i = 0; i < 150; ++i) {
+            bank::Question question;
+            question.id = ++line;
+            question.line = line;
+            question.question = text(leastWords, mostWords);
+            for (int a = 0; a < 4; ++a)
+                question.answers.append(text(0, 2));
+            bank->questions.append(question);
+        }
+    }
+
+    QList<QPair<qint64, qint64>> expected;  // (question, earlier) by line
+    QList<double> expectedSimilarity;
+    QList<const bank::Question *> earlier;
+    for (const bank::Question &question : std::as_const(apart[0].questions))
+        earlier.append(&question);
+    for (const bank::Bank &bank : std::as_const(banks)) {
+        for (const bank::Question &question : bank.questions) {
+            for (const bank::Question *other : std::as_const(earlier)) {
+                if (other->question.simplified().toCaseFolded() == question.question.simplified().toCaseFolded())
+                    continue;
+                const double index = bank::similarity(bank::shingles(*other), bank::shingles(question));
+                if (index >= bank::NearRepeat) {
+                    expected.append({question.line, other->line});
+                    expectedSimilarity.append(index);
+                }
+            }
+            earlier.append(&question);
+        }
+    }
+    QVERIFY2(expected.size() > 20, "the texts make near-repeats to find");
+
+    qsizetype rest = -1;
+    const QList<bank::NearRepeatPair> found = bank::findNearRepeats(banks, apart, INT_MAX, &rest);
+    QList<QPair<qint64, qint64>> pairs;
+    QList<double> similarities;
+    for (const bank::NearRepeatPair &pair : found) {
+        pairs.append({pair.question->line, pair.earlier->line});
+        similarities.append(pair.similarity);
+    }
+    QCOMPARE(pairs, expected);
+    QCOMPARE(similarities, expectedSimilarity);
+    QCOMPARE(rest, qsizetype(0));
+}
+
+// A bank where every question nearly repeats every other lists the first pairs and counts
+// the questions after them, instead of a message per pair.
+void TestData::nearRepeatReportIsBounded()
+{
+    bank::Bank bank;
+    bank.path = QStringLiteral("templated.yaml");
+    for (int i = 1; i <= 40; ++i) {
+        bank::Question question;
+        question.id = i;
+        question.line = i;
+        question.question = QStringLiteral("What is the broadcast address of the subnet of host number %1?").arg(i);
+        question.answers = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        bank.questions.append(question);
+    }
+    QStringList errors;
+    QVERIFY(!bank::checkSimilar({bank}, {}, &errors));
+    // Questions 2 to 7 have 1 + 2 + ... + 6 = 21 earlier near-repeats; 4 of question 8's
+    // fill the list, and questions 9 to 40 are counted.
+    QCOMPARE(errors.size(), bank::MostNearRepeatsListed + 1);
+    QVERIFY2(errors.at(0).startsWith(QStringLiteral("templated.yaml:2: near-repeat of id 1 at line 1")),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(bank::MostNearRepeatsListed - 1).startsWith(QStringLiteral("templated.yaml:8: near-repeat of "
+                                                                                  "id 4 at line 4")),
+             qPrintable(errors.at(bank::MostNearRepeatsListed - 1)));
+    QCOMPARE(errors.last(), QStringLiteral("... and 32 more questions near-repeat an earlier one (the first 25 "
+                                           "near-repeats are listed)"));
 }
 
 void TestData::questionLinesWrapAsTheWritersCheck_data()
@@ -674,6 +1039,28 @@ void TestData::shippedFilesMatchTheirSources()
     QList<QVariantList> expectedObjectives;
     int multiAnswer = 0;
     int withExhibit = 0;
+    // A question's exhibit, drawn within the viewer's box, in both folders.
+    const auto checkExhibit = [&](const bank::Question &question, const QVariant &diagram1, const QString &where) {
+        if (question.exhibit.isEmpty()) {
+            QVERIFY2(diagram1.isNull(), qPrintable(where));
+            return;
+        }
+        ++withExhibit;
+        const QString diagram = diagram1.toString();
+        QCOMPARE(diagram, bank::diagramPath(question.exhibit));
+        for (const QDir &folder : {shipped, run}) {
+            QImageReader reader(folder.filePath(diagram));
+            const QImage image = reader.read();
+            QVERIFY2(!image.isNull(), qPrintable(folder.filePath(diagram) + QStringLiteral(": ") + reader.errorString()));
+            QVERIFY2(image.width() <= profile.exhibitBox.width() && image.height() <= profile.exhibitBox.height(),
+                     qPrintable(diagram + QStringLiteral(" is larger than the exhibit viewer")));
+        }
+    };
+    const auto checkSeen = [&](const bank::Question &question, const QString &where) {
+        const QString text = question.question.simplified().toCaseFolded();
+        QVERIFY2(!questionsSeen.contains(text), qPrintable(where + QStringLiteral(" repeats ") + questionsSeen.value(text)));
+        questionsSeen.insert(text, where);
+    };
     for (int k = 1; k <= sources.size(); ++k) {
         bank::Bank source;
         QVERIFY(loadSource(sources.at(k - 1), profile, &source));
@@ -706,31 +1093,40 @@ void TestData::shippedFilesMatchTheirSources()
 
             // Every question names an objective of the blueprint.
             QVERIFY2(blueprint.objective(question.objective), qPrintable(where));
-            expectedObjectives.append({k, question.id, question.objective});
-
-            const QString text = question.question.simplified().toCaseFolded();
-            QVERIFY2(!questionsSeen.contains(text),
-                     qPrintable(where + QStringLiteral(" repeats ") + questionsSeen.value(text)));
-            questionsSeen.insert(text, where);
-
-            if (question.exhibit.isEmpty()) {
-                QVERIFY2(row.at(11).isNull(), qPrintable(where));
-                continue;
-            }
-            ++withExhibit;
-            const QString diagram = row.at(11).toString();
-            QCOMPARE(diagram, bank::diagramPath(question.exhibit));
-            for (const QDir &folder : {shipped, run}) {
-                QImageReader reader(folder.filePath(diagram));
-                const QImage image = reader.read();
-                QVERIFY2(!image.isNull(), qPrintable(folder.filePath(diagram) + QStringLiteral(": ")
-                                                     + reader.errorString()));
-                QVERIFY2(image.width() <= profile.exhibitBox.width() && image.height() <= profile.exhibitBox.height(),
-                         qPrintable(diagram + QStringLiteral(" is larger than the exhibit viewer")));
-            }
+            expectedObjectives.append({k, question.id, question.objective, difficultyOf(question)});
+            checkSeen(question, where);
+            checkExhibit(question, row.at(11), where);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
-    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective FROM tblObjective WHERE exam <= 3 ORDER BY exam, ID")),
+
+    // The pool, as its files have it: the answers beyond a question's own NULL, their key 0.
+    QList<bank::Question> pool;
+    for (const bank::Bank &file : loadShippedPool(demo))
+        pool += file.questions;
+    std::sort(pool.begin(), pool.end(), [](const bank::Question &a, const bank::Question &b) { return a.id < b.id; });
+    const auto practice = db.rows(QStringLiteral("SELECT * FROM practice ORDER BY ID"));
+    QCOMPARE(practice.size(), pool.size());
+    const QVariant none(QMetaType::fromType<QString>());
+    for (int i = 0; i < pool.size(); ++i) {
+        const bank::Question &question = pool.at(i);
+        const QString where = QStringLiteral("pool, ID %1").arg(question.id);
+        QVariantList expected{question.id, question.question};
+        for (int a = 0; a < bank::MostAnswers; ++a)
+            expected.append(a < question.answers.size() ? QVariant(question.answers.at(a)) : none);
+        for (int a = 0; a < bank::MostAnswers; ++a)
+            expected.append(question.key[std::size_t(a)]);
+        expected.append(question.explanation);
+        QCOMPARE(practice.at(i).mid(0, expected.size()), expected);
+        QVERIFY2(blueprint.objective(question.objective), qPrintable(where));
+        expectedObjectives.append({store::PoolExam, question.id, question.objective, difficultyOf(question)});
+        checkSeen(question, where);
+        checkExhibit(question, practice.at(i).value(expected.size()), where);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(db.rows(QStringLiteral("SELECT exam, ID, objective, difficulty FROM tblObjective ORDER BY exam, ID")),
              expectedObjectives);
     qInfo("%s: %d questions, %d with more than one correct answer, %d with an exhibit", qPrintable(folder),
           int(questionsSeen.size()), multiAnswer, withExhibit);
@@ -782,30 +1178,37 @@ void TestData::fullExamsFollowTheBlueprint()
 void TestData::banksKeepTheWritingRules_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("demo");
-    for (const char *name : {"exam1", "exam2", "exam3"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false;
-    QTest::newRow("demo") << QStringLiteral("demo") << true;
+    const QString data = QStringLiteral(VEXTOR_DATA_DIR "/");
+    for (const char *name : {"exam1", "exam2", "exam3", "demo"})
+        QTest::newRow(name) << data + QStringLiteral("exams/%1.yaml").arg(QLatin1String(name));
+    for (const QString &name : QDir(data + QStringLiteral("pool")).entryList({QStringLiteral("*.yaml")}, QDir::Files))
+        QTest::newRow(qPrintable(QStringLiteral("pool/") + name)) << data + QStringLiteral("pool/") + name;
 }
 
 void TestData::banksKeepTheWritingRules()
 {
     QFETCH(QString, source);
-    QFETCH(bool, demo);
-    bank::Bank exam;
-    QVERIFY(loadSource(source, demo ? demoEdition() : fullEdition(), &exam));
-    const QList<bank::Question> &questions = exam.questions;
+    bank::Bank bank;
+    QStringList errors;
+    QVERIFY2(bank::loadAny(source, &bank, &errors), qPrintable(errors.join(QLatin1Char('\n'))));
+    const QList<bank::Question> &questions = bank.questions;
 
     QList<QSet<QString>> shingles;
     int keyLongest = 0;
+    double byChance = 0;
     for (const bank::Question &question : questions) {
         const QString id = QStringLiteral("id %1").arg(question.id);
-        QVERIFY2(std::count(question.key.begin(), question.key.end(), 1) <= 2,
-                 qPrintable(id + QStringLiteral(": more than two correct answers")));
+        const auto keyed = std::count(question.key.begin(), question.key.end(), 1);
+        QVERIFY2(keyed <= 2, qPrintable(id + QStringLiteral(": more than two correct answers")));
+        // The candidate is told how many to choose, and only then.
+        QVERIFY2((keyed == 2) == question.question.contains(QLatin1String("(Choose two.)")),
+                 qPrintable(id + QStringLiteral(": %1 correct answers, and the question says ").arg(keyed)
+                            + (keyed == 2 ? QStringLiteral("nothing of it") : QStringLiteral("\"(Choose two.)\""))));
         // The question box shows eight lines of 80 characters.
         const int lines = wrappedLines(question.question, 80);
         QVERIFY2(lines <= 8, qPrintable(id + QStringLiteral(": %1 lines").arg(lines)));
         keyLongest += bank::keyIsLongest(question);
+        byChance += 1.0 / question.answers.size();
 
         shingles.append(bank::shingles(question));
         for (int i = 0; i + 1 < shingles.size(); ++i) {
@@ -816,30 +1219,102 @@ void TestData::banksKeepTheWritingRules()
                                                               .arg(index)));
         }
     }
-    // Picking the longest answer does no better than chance.
-    QVERIFY2(keyLongest <= 0.30 * questions.size(),
-             qPrintable(QStringLiteral("the key is the longest answer in %1 of %2 questions")
+    // Picking the longest answer does no better than chance: at most 1.2 times the share a
+    // blind pick would score (30 % of questions of four answers).
+    QVERIFY2(keyLongest <= 1.2 * byChance + 1e-9,
+             qPrintable(QStringLiteral("the key is the longest answer in %1 of %2 questions, chance gives %3")
                             .arg(keyLongest)
-                            .arg(questions.size())));
+                            .arg(questions.size())
+                            .arg(byChance, 0, 'f', 1)));
 }
 
+// Every question of the shipped banks tells how hard it is. The exams' tags land with the
+// pool: until the pool has a file, the exams are not held to it.
+void TestData::everyQuestionTellsItsDifficulty()
+{
+    const QList<bank::Bank> pool = loadShippedPool(false) + loadShippedPool(true);
+    if (pool.isEmpty())
+        QSKIP("no practice pool yet: the exams' difficulties are checked once data/pool/ has files");
+    QList<bank::Bank> banks = pool;
+    for (const char *name : {"exam1", "exam2", "exam3", "demo"}) {
+        bank::Bank exam;
+        QStringList errors;
+        QVERIFY2(bank::loadAny(QStringLiteral(VEXTOR_DATA_DIR "/exams/%1.yaml").arg(QLatin1String(name)), &exam, &errors),
+                 qPrintable(errors.join(QLatin1Char('\n'))));
+        banks.append(exam);
+    }
+    for (const bank::Bank &bank : std::as_const(banks)) {
+        for (const bank::Question &question : bank.questions)
+            QVERIFY2(bank::isDifficulty(question.difficulty),
+                     qPrintable(QStringLiteral("%1: id %2 has no difficulty").arg(bank.path).arg(question.id)));
+    }
+}
+
+void TestData::poolsHoldTheirShare_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::addColumn<int>("files");       // the pool is complete with these
+    QTest::addColumn<int>("least");       // questions at least
+    QTest::newRow("full") << false << PoolDomains << 300;
+    QTest::newRow("demo") << true << 1 << 40;
+}
+
+// The practice pool once it is complete: its size, its IDs by file, and exhibits on about a
+// fifth of its questions.
+void TestData::poolsHoldTheirShare()
+{
+    QFETCH(bool, demo);
+    QFETCH(int, files);
+    QFETCH(int, least);
+    const QList<bank::Bank> pool = loadShippedPool(demo);
+    if (pool.size() < files)
+        QSKIP("the pool is not complete yet");
+    int count = 0;
+    int withExhibit = 0;
+    for (const bank::Bank &file : pool) {
+        // domainN.yaml: IDs N001 to N999 and objectives of domain N; demo.yaml: 1 to 999.
+        static const QRegularExpression domainFile(QStringLiteral("domain(\\d)\\.yaml$"));
+        const auto match = domainFile.match(file.path);
+        const int domain = match.hasMatch() ? match.captured(1).toInt() : 0;
+        for (const bank::Question &question : file.questions) {
+            const QString where = QStringLiteral("%1: id %2").arg(QFileInfo(file.path).fileName()).arg(question.id);
+            QVERIFY2(question.id > domain * 1000 && question.id < domain * 1000 + 1000, qPrintable(where));
+            QVERIFY2(domain == 0 || question.objective.startsWith(QStringLiteral("%1.").arg(domain)),
+                     qPrintable(where + QStringLiteral(": objective ") + question.objective));
+            ++count;
+            withExhibit += !question.exhibit.isEmpty();
+        }
+    }
+    QVERIFY2(count >= least, qPrintable(QStringLiteral("%1 questions, %2 wanted").arg(count).arg(least)));
+    QVERIFY2(withExhibit >= 0.15 * count && withExhibit <= 0.30 * count,
+             qPrintable(QStringLiteral("%1 of %2 questions with an exhibit, 15 to 30 % wanted").arg(withExhibit).arg(count)));
+}
+
+// The demo's exam and pool copy nothing from the full edition's exams and pool.
 void TestData::demoQuestionsAreNotNearFullOnes()
 {
     bank::Bank demo;
     QVERIFY(loadSource(QStringLiteral("demo"), demoEdition(), &demo));
+    QList<bank::Question> demoQuestions = demo.questions;
+    for (const bank::Bank &file : loadShippedPool(true))
+        demoQuestions += file.questions;
     QList<QSet<QString>> demoShingles;
-    for (const bank::Question &question : std::as_const(demo.questions))
+    for (const bank::Question &question : std::as_const(demoQuestions))
         demoShingles.append(bank::shingles(question));
+    QList<bank::Bank> full = loadShippedPool(false);
     for (const char *name : {"exam1", "exam2", "exam3"}) {
         bank::Bank exam;
         QVERIFY(loadSource(QString::fromLatin1(name), fullEdition(), &exam));
-        for (const bank::Question &question : std::as_const(exam.questions)) {
-            const QSet<QString> full = bank::shingles(question);
+        full.append(exam);
+    }
+    for (const bank::Bank &bank : std::as_const(full)) {
+        for (const bank::Question &question : bank.questions) {
+            const QSet<QString> shingles = bank::shingles(question);
             for (int i = 0; i < demoShingles.size(); ++i) {
-                const double index = bank::similarity(demoShingles.at(i), full);
+                const double index = bank::similarity(demoShingles.at(i), shingles);
                 QVERIFY2(index < bank::NearRepeat, qPrintable(QStringLiteral("demo id %1 and %2 id %3: similarity %4")
-                                                                  .arg(demo.questions.at(i).id)
-                                                                  .arg(QLatin1String(name))
+                                                                  .arg(demoQuestions.at(i).id)
+                                                                  .arg(QFileInfo(bank.path).fileName())
                                                                   .arg(question.id)
                                                                   .arg(index)));
             }

@@ -3,7 +3,8 @@
 // bank has no objectives) into each edition's database file, and the program takes a whole
 // exam on it. The inputs are made here, one question after
 // another, with the things exports hold: HTML, entities, CDATA, several right answers,
-// pictures of each kind, and questions of other kinds, which are left out.
+// pictures of each kind, a true/false question, which the practice pool takes, and
+// questions of other kinds, which are left out.
 #include "wholeexam.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,8 +97,9 @@ QByteArray moodleExport(int count)
         }
         xml += QStringLiteral("  </question>\n");
         if (i == 5)
-            xml += QStringLiteral("  <question type=\"truefalse\"><questiontext><text>Left out.</text>"
-                                  "</questiontext></question>\n");
+            xml += QStringLiteral("  <question type=\"truefalse\"><questiontext><text>A hub repeats bits.</text>"
+                                  "</questiontext><answer fraction=\"100\"><text>true</text></answer>"
+                                  "<answer fraction=\"0\"><text>false</text></answer></question>\n");
     }
     xml += QStringLiteral("  <question type=\"essay\"><questiontext><text>Left out too.</text></questiontext>"
                           "</question>\n</quiz>\n");
@@ -129,7 +133,7 @@ QByteArray giftFile(int count, const QDir &folder)
             gift += QStringLiteral("{\n~first %1#No.\n~second %2\n=third %3#Yes.\n~fourth %4\n}\n\n")
                         .arg(own(i, 3), own(i, 4), own(i, 5), own(i, 6));
     }
-    gift += QStringLiteral("::Left out::A hub repeats bits. {TRUE}\n");
+    gift += QStringLiteral("::Pool::A hub repeats bits. {TRUE}\n\n::Left out::Explain why. {}\n");
     return gift.toUtf8();
 }
 
@@ -172,7 +176,7 @@ void TestImportExam::importedBankTakesAnExam()
                                                                     QStringLiteral("--out"), bank, input});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     // The questions of other kinds are listed, with their line, and left out.
-    QCOMPARE(result.errors.count(QStringLiteral(": refused: a ")), format == QLatin1String("gift") ? 1 : 2);
+    QCOMPARE(result.errors.count(QStringLiteral(": refused: an essay question")), 1);
     QVERIFY2(result.errors.startsWith(input + QLatin1Char(':')), qPrintable(result.errors));
 
     const QString database = work.filePath(QStringLiteral("shipped/") + profile.databaseFile);
@@ -181,8 +185,27 @@ void TestImportExam::importedBankTakesAnExam()
     result = runProgram(QStringLiteral(VEXTOR_MKDB),
                         {QStringLiteral("--edition"), demo ? QStringLiteral("demo") : QStringLiteral("full"),
                          QStringLiteral("--exhibits"), QDir(bank).filePath(QStringLiteral("exhibits")), database,
-                         QStringLiteral(VEXTOR_SCHEMA_FILE), QDir(bank).filePath(QStringLiteral("practice.yaml"))});
+                         QStringLiteral(VEXTOR_SCHEMA_FILE), QDir(bank).filePath(QStringLiteral("practice.yaml")),
+                         QStringLiteral("--pool"), QDir(bank).filePath(QStringLiteral("practice-pool.yaml"))});
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
+    {
+        // The true/false question is in the practice pool, its two answers and key with it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pool"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery query(QStringLiteral("SELECT question, answer1, answer2, answer3, correctanswer1, correctanswer2 "
+                                       "FROM practice"),
+                        db);
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("A hub repeats bits."));
+        QCOMPARE(query.value(1).toString(), QStringLiteral("True"));
+        QCOMPARE(query.value(2).toString(), QStringLiteral("False"));
+        QVERIFY(query.value(3).isNull());
+        QCOMPARE(query.value(4).toInt(), 1);
+        QCOMPARE(query.value(5).toInt(), 0);
+        QVERIFY(!query.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pool"));
     // The larger pictures are drawn smaller, within the least scale.
     QVERIFY2(result.errors.contains(QStringLiteral("to fit the exhibit viewer")), qPrintable(result.errors));
 

@@ -1,6 +1,7 @@
 #include "bank.h"
 
 #include "exhibitfile.h"
+#include "svgsanitizer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vextor {
 
@@ -164,6 +166,12 @@ void readInformation(const Entry &header, TestInformation *information, Reporter
     }
 }
 
+// A text as the repeat checks compare it: blanks and letter case do not count.
+QString normalized(const QString &text)
+{
+    return text.simplified().toCaseFolded();
+}
+
 // What a question of the file being read may hold: an exam's four answers, or a pool's
 // two to six of which one or two are correct and whose difficulty is required.
 struct Shape
@@ -242,8 +250,17 @@ void readAnswers(const Entry &entry, Question *question, const Shape &shape, Rep
             continue;
         }
         const QString value = answer.IsNull() ? QString() : scalarText(answer);
-        if (value.trimmed().isEmpty())
+        if (value.trimmed().isEmpty()) {
             report.add(lineOf(answer), QStringLiteral("answer %1 is empty").arg(i + 1));
+        } else {
+            // Two answers alike would make one of them right and wrong at once.
+            const auto same = std::find_if(question->answers.cbegin(), question->answers.cend(),
+                                           [&](const QString &earlier) { return normalized(earlier) == normalized(value); });
+            if (same != question->answers.cend())
+                report.add(lineOf(answer), QStringLiteral("answer %1 repeats answer %2")
+                                               .arg(i + 1)
+                                               .arg(same - question->answers.cbegin() + 1));
+        }
         question->answers.append(value);
     }
 }
@@ -346,11 +363,6 @@ void readQuestion(const YAML::Node &node, const Shape &shape, Question *question
         else if (field.need == Required || (field.need == RequiredInPool && shape.pool))
             report.add(question->line, QStringLiteral("missing key \"%1\"").arg(QLatin1String(field.name)));
     }
-}
-
-QString normalized(const QString &text)
-{
-    return text.simplified().toCaseFolded();
 }
 
 // Qt SVG takes a font-family list such as "Courier New, monospace" as one unknown
@@ -724,9 +736,52 @@ void readQuestions(const Entry &list, const Shape &shape, int expectedCount, Ban
         }
         bank->questions.append(question);
     }
+    // The exams' mix counts the hard questions: a file that tells one question's difficulty
+    // tells every one's.
+    const auto tagged = [](const Question &question) { return !question.difficulty.isEmpty(); };
+    if (!shape.pool && std::any_of(bank->questions.cbegin(), bank->questions.cend(), tagged)) {
+        for (const Question &question : std::as_const(bank->questions)) {
+            if (!tagged(question) && question.line > 0)
+                report.add(question.line,
+                           QStringLiteral("missing key \"difficulty\" (other questions of the file give theirs)"));
+        }
+    }
     const int count = list.value.IsSequence() ? int(list.value.size()) : 0;
     if (expectedCount > 0 && count != expectedCount)
         report.add(lineOf(list.key), QStringLiteral("the exam needs %1 questions, this file has %2").arg(expectedCount).arg(count));
+}
+
+// An exam's text (test information and questions) or a pool's (questions alone).
+bool loadShaped(const QByteArray &yaml, const QString &path, const Shape &shape, int expectedCount, Bank *bank,
+                QStringList *errors)
+{
+    bank->path = path;
+    bank->pool = shape.pool;
+    Reporter report(path, errors);
+    const std::optional<YAML::Node> root =
+        parseMapping(yaml,
+                     shape.pool ? QStringLiteral("a pool needs the key \"questions\"")
+                                : QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""),
+                     report);
+    if (!root)
+        return false;
+    const QStringList known = shape.pool ? QStringList{QStringLiteral("questions")}
+                                         : QStringList{QStringLiteral("test_information"), QStringLiteral("questions")};
+    const auto found = entries(*root, known, report);
+    if (!shape.pool) {
+        const auto header = found.find("test_information");
+        if (header == found.end())
+            report.add(1, QStringLiteral("missing key \"test_information\""));
+        else
+            readInformation(header->second, &bank->information, report);
+    }
+    const auto questions = found.find("questions");
+    if (questions == found.end()) {
+        report.add(1, QStringLiteral("missing key \"questions\""));
+        return false;
+    }
+    readQuestions(questions->second, shape, expectedCount, bank, report);
+    return report.count() == 0;
 }
 
 // Reads the file `path` and hands its text to `loadText`.
@@ -754,28 +809,7 @@ bool load(const QString &path, int expectedCount, Bank *bank, QStringList *error
 
 bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Bank *bank, QStringList *errors)
 {
-    bank->path = path;
-    bank->pool = false;
-    Reporter report(path, errors);
-    const std::optional<YAML::Node> root =
-        parseMapping(yaml, QStringLiteral("a bank needs the keys \"test_information\" and \"questions\""), report);
-    if (!root)
-        return false;
-
-    const auto found = entries(*root, {QStringLiteral("test_information"), QStringLiteral("questions")}, report);
-    const auto header = found.find("test_information");
-    if (header == found.end())
-        report.add(1, QStringLiteral("missing key \"test_information\""));
-    else
-        readInformation(header->second, &bank->information, report);
-
-    const auto questions = found.find("questions");
-    if (questions == found.end()) {
-        report.add(1, QStringLiteral("missing key \"questions\""));
-        return false;
-    }
-    readQuestions(questions->second, Shape{false}, expectedCount, bank, report);
-    return report.count() == 0;
+    return loadShaped(yaml, path, Shape{false}, expectedCount, bank, errors);
 }
 
 bool loadPool(const QString &path, Bank *bank, QStringList *errors)
@@ -785,24 +819,24 @@ bool loadPool(const QString &path, Bank *bank, QStringList *errors)
 
 bool loadPoolText(const QByteArray &yaml, const QString &path, Bank *bank, QStringList *errors)
 {
-    bank->path = path;
-    bank->pool = true;
-    Reporter report(path, errors);
-    const std::optional<YAML::Node> root =
-        parseMapping(yaml, QStringLiteral("a pool needs the key \"questions\""), report);
-    if (!root)
-        return false;
-    const auto found = entries(*root, {QStringLiteral("questions")}, report);
-    const auto questions = found.find("questions");
-    if (questions == found.end()) {
-        report.add(1, QStringLiteral("missing key \"questions\""));
-        return false;
-    }
-    readQuestions(questions->second, Shape{true}, 0, bank, report);
-    return report.count() == 0;
+    return loadShaped(yaml, path, Shape{true}, 0, bank, errors);
 }
 
-bool checkDistinct(const QList<Bank> &banks, QStringList *errors)
+bool loadAny(const QString &path, Bank *bank, QStringList *errors)
+{
+    return loadFile(path, bank, errors, [&](const QByteArray &yaml) {
+        bool exam = false;
+        try {
+            const YAML::Node root = YAML::Load(yaml.toStdString());
+            exam = root.IsMap() && root["test_information"];
+        } catch (const YAML::Exception &) {
+            // Reported by the reading that follows.
+        }
+        return exam ? loadText(yaml, path, 0, bank, errors) : loadPoolText(yaml, path, bank, errors);
+    });
+}
+
+bool checkDistinct(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors)
 {
     struct Where
     {
@@ -810,6 +844,10 @@ bool checkDistinct(const QList<Bank> &banks, QStringList *errors)
         int line;
     };
     QHash<QString, Where> seen;
+    for (const Bank &bank : apart) {
+        for (const Question &question : bank.questions)
+            seen.insert(normalized(question.question), {bank.path, question.line});
+    }
     bool ok = true;
     for (const Bank &bank : banks) {
         for (const Question &question : bank.questions) {
@@ -895,6 +933,59 @@ bool checkObjectives(const Bank &bank, const Blueprint &blueprint, QStringList *
     return ok;
 }
 
+bool checkObjectiveCounts(const QList<Bank> &banks, const Blueprint &blueprint, int least, QStringList *errors)
+{
+    QHash<QString, int> asked;
+    for (const Bank &bank : banks) {
+        for (const Question &question : bank.questions)
+            ++asked[question.objective];
+    }
+    bool ok = true;
+    for (const Objective &objective : blueprint.objectives) {
+        const int count = asked.value(objective.key);
+        if (count >= least)
+            continue;
+        errors->append(at(blueprint.path, objective.line,
+                          QStringLiteral("objective \"%1\" is asked by %2 questions of the exams and the pool, "
+                                         "%3 wanted")
+                              .arg(objective.key)
+                              .arg(count)
+                              .arg(least)));
+        ok = false;
+    }
+    return ok;
+}
+
+bool checkMix(const QList<Bank> &exams, QStringList *errors)
+{
+    bool ok = true;
+    const auto spread = [&](const QString &what, const auto &counts) {
+        const auto [least, most] = std::minmax_element(counts.cbegin(), counts.cend());
+        if (least == counts.cend() || *most - *least <= MixSpread)
+            return;
+        errors->append(QStringLiteral("%1: %2 %3 questions against %4 in %5; the exams' counts of %3 questions must "
+                                      "lie within %6 of each other")
+                           .arg(exams.at(int(most - counts.cbegin())).path)
+                           .arg(*most)
+                           .arg(what)
+                           .arg(*least)
+                           .arg(QFileInfo(exams.at(int(least - counts.cbegin())).path).fileName())
+                           .arg(MixSpread));
+        ok = false;
+    };
+    QList<int> hard;
+    QList<int> calculations;
+    for (const Bank &exam : exams) {
+        hard.append(int(std::count_if(exam.questions.cbegin(), exam.questions.cend(),
+                                      [](const Question &q) { return q.difficulty == HardDifficulty; })));
+        calculations.append(int(std::count_if(exam.questions.cbegin(), exam.questions.cend(),
+                                              [](const Question &q) { return !q.calculation.isEmpty(); })));
+    }
+    spread(QStringLiteral("hard"), hard);
+    spread(QStringLiteral("calculation"), calculations);
+    return ok;
+}
+
 QSet<QString> shingles(const Question &question)
 {
     const QStringList w = words(question.question + QLatin1Char(' ') + question.answers.join(QLatin1Char(' ')));
@@ -915,48 +1006,210 @@ double similarity(const QSet<QString> &a, const QSet<QString> &b)
     return double(shared) / double(std::max<qsizetype>(1, a.size() + b.size() - shared));
 }
 
-bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *notes)
+namespace {
+
+// The near-repeat index. A question's shingles become numbers: each word gets a number, a
+// pair of words the pair of numbers (a lone word, or no word at all, a number no pair
+// has), each shingle then its rank among all shingles of the build, rarest first. Two
+// questions whose Jaccard index reaches NearRepeat share at least NearRepeat x |x| of
+// their shingles, and so share a shingle among the first |x| - ceil(NearRepeat x |x|) + 1
+// of each in rank order (their prefixes): only the questions that share a prefix shingle
+// are compared, exactly as similarity() does. Memory grows with the number of shingles.
+class NearRepeatIndex
 {
-    struct Seen
+public:
+    struct Item
     {
         const Bank *bank;
         const Question *question;
-        QString text;
-        QSet<QString> shingles;
+        QString text;                 // normalized, for telling exact repeats
+        std::vector<quint32> ranks;   // the shingles' ranks, ascending
     };
-    QList<Seen> seen;
-    bool ok = true;
-    for (const Bank &bank : banks) {
-        for (const Question &question : bank.questions) {
-            Seen current{&bank, &question, normalized(question.question), shingles(question)};
-            for (const Seen &earlier : std::as_const(seen)) {
-                if (earlier.text == current.text)
+
+    void add(const Bank &bank, const Question &question)
+    {
+        const QStringList w = words(question.question + QLatin1Char(' ') + question.answers.join(QLatin1Char(' ')));
+        std::vector<quint64> tokens;
+        if (w.isEmpty())
+            tokens.push_back(~quint64(0));
+        else if (w.size() == 1)
+            tokens.push_back(quint64(wordNumber(w.at(0))) << 32 | 0xFFFFFFFFu);
+        for (qsizetype i = 0; i + 1 < w.size(); ++i)
+            tokens.push_back(quint64(wordNumber(w.at(i))) << 32 | wordNumber(w.at(i + 1)));
+        std::sort(tokens.begin(), tokens.end());
+        tokens.erase(std::unique(tokens.begin(), tokens.end()), tokens.end());
+        for (const quint64 token : tokens)
+            ++m_rank[token];  // counted first, made a rank by rank()
+        m_tokens.push_back(std::move(tokens));
+        m_items.push_back({&bank, &question, normalized(question.question), {}});
+    }
+
+    // Once every question is added: the shingles in rank order, and the posting lists.
+    void rank()
+    {
+        std::vector<std::pair<quint32, quint64>> byCount;  // (count, token)
+        byCount.reserve(std::size_t(m_rank.size()));
+        for (auto it = m_rank.cbegin(); it != m_rank.cend(); ++it)
+            byCount.emplace_back(it.value(), it.key());
+        std::sort(byCount.begin(), byCount.end());
+        for (std::size_t r = 0; r < byCount.size(); ++r)
+            m_rank[byCount[r].second] = quint32(r);
+        m_postings.resize(byCount.size());
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            std::vector<quint32> &ranks = m_items[i].ranks;
+            for (const quint64 token : m_tokens[i])
+                ranks.push_back(m_rank.value(token));
+            std::sort(ranks.begin(), ranks.end());
+            std::vector<quint64>().swap(m_tokens[i]);
+        }
+        m_rank.clear();
+        m_stamp.assign(m_items.size(), quint32(-1));
+    }
+
+    const Item &item(std::size_t i) const { return m_items[i]; }
+    std::size_t size() const { return m_items.size(); }
+
+    // Makes item `i` a candidate for the items after it.
+    void index(std::size_t i)
+    {
+        const std::vector<quint32> &ranks = m_items[i].ranks;
+        for (std::size_t k = 0; k < prefix(ranks.size()); ++k)
+            m_postings[ranks[k]].push_back(quint32(i));
+    }
+
+    // The items indexed so far that item `i` nearly repeats, each with its similarity, in
+    // the order they were indexed; with `first`, only the first one found.
+    std::vector<std::pair<quint32, double>> nearRepeats(std::size_t i, bool first)
+    {
+        std::vector<std::pair<quint32, double>> found;
+        const Item &x = m_items[i];
+        for (std::size_t k = 0; k < prefix(x.ranks.size()); ++k) {
+            for (const quint32 j : m_postings[x.ranks[k]]) {
+                if (m_stamp[j] == i)
                     continue;
-                const double index = similarity(earlier.shingles, current.shingles);
+                m_stamp[j] = quint32(i);
+                const Item &y = m_items[j];
+                const auto [small, large] = std::minmax(x.ranks.size(), y.ranks.size());
+                if (double(small) / double(large) < NearRepeat - 1e-12 || y.text == x.text)
+                    continue;
+                const double index = jaccard(x.ranks, y.ranks);
                 if (index < NearRepeat)
                     continue;
-                const QString value = QString::number(index, 'f', 2);
-                if (earlier.bank == &bank) {
-                    errors->append(at(bank.path, question.line,
-                                      QStringLiteral("near-repeat of id %1 at line %2 (similarity %3; questions of one "
-                                                     "exam share less than %4)")
-                                          .arg(earlier.question->id)
-                                          .arg(earlier.question->line)
-                                          .arg(value, QString::number(NearRepeat, 'f', 2))));
-                    ok = false;
-                } else {
-                    notes->append(at(bank.path, question.line,
-                                     QStringLiteral("note: near-repeat of id %1 at %2:%3 (similarity %4)")
-                                         .arg(earlier.question->id)
-                                         .arg(QFileInfo(earlier.bank->path).fileName())
-                                         .arg(earlier.question->line)
-                                         .arg(value)));
-                }
+                found.emplace_back(j, index);
+                if (first)
+                    return found;
             }
-            seen.append(std::move(current));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    quint32 wordNumber(const QString &word)
+    {
+        const auto it = m_words.constFind(word);
+        if (it != m_words.constEnd())
+            return *it;
+        const quint32 number = quint32(m_words.size());
+        m_words.insert(word, number);
+        return number;
+    }
+
+    // The shingles a question shares with any near-repeat of it lie among its first ones.
+    static std::size_t prefix(std::size_t size)
+    {
+        const auto least = std::max<std::size_t>(1, std::size_t(std::ceil(NearRepeat * double(size) - 1e-9)));
+        return size - least + 1;
+    }
+
+    // As similarity() counts it.
+    static double jaccard(const std::vector<quint32> &a, const std::vector<quint32> &b)
+    {
+        std::size_t shared = 0;
+        for (auto p = a.cbegin(), q = b.cbegin(); p != a.cend() && q != b.cend();) {
+            if (*p < *q) {
+                ++p;
+            } else if (*q < *p) {
+                ++q;
+            } else {
+                ++shared;
+                ++p;
+                ++q;
+            }
+        }
+        return double(shared) / double(std::max<std::size_t>(1, a.size() + b.size() - shared));
+    }
+
+    QHash<QString, quint32> m_words;
+    QHash<quint64, quint32> m_rank;          // a shingle's count, then its rank
+    std::vector<std::vector<quint64>> m_tokens;
+    std::vector<Item> m_items;
+    std::vector<std::vector<quint32>> m_postings;
+    std::vector<quint32> m_stamp;            // the item a candidate was last looked at for
+};
+
+} // namespace
+
+QList<NearRepeatPair> findNearRepeats(const QList<Bank> &banks, const QList<Bank> &apart, int most, qsizetype *rest)
+{
+    NearRepeatIndex index;
+    for (const Bank &bank : apart) {
+        for (const Question &question : bank.questions)
+            index.add(bank, question);
+    }
+    const std::size_t apartCount = index.size();
+    for (const Bank &bank : banks) {
+        for (const Question &question : bank.questions)
+            index.add(bank, question);
+    }
+    index.rank();
+    for (std::size_t i = 0; i < apartCount; ++i)
+        index.index(i);
+
+    QList<NearRepeatPair> pairs;
+    *rest = 0;
+    for (std::size_t i = apartCount; i < index.size(); ++i) {
+        const NearRepeatIndex::Item &current = index.item(i);
+        // Once the list is full, one near-repeat tells a question has one.
+        const bool full = pairs.size() >= most;
+        const auto found = index.nearRepeats(i, full);
+        index.index(i);
+        if (full) {
+            *rest += !found.empty();
+            continue;
+        }
+        for (const auto &[j, similarity] : found) {
+            if (pairs.size() >= most)
+                break;
+            const NearRepeatIndex::Item &earlier = index.item(j);
+            pairs.append({current.bank, current.question, earlier.bank, earlier.question, similarity});
         }
     }
-    return ok;
+    return pairs;
+}
+
+bool checkSimilar(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors)
+{
+    qsizetype rest = 0;
+    const QList<NearRepeatPair> pairs = findNearRepeats(banks, apart, MostNearRepeatsListed, &rest);
+    for (const NearRepeatPair &pair : pairs) {
+        const QString where = pair.earlierBank == pair.bank ? QStringLiteral("line %1").arg(pair.earlier->line)
+                                                            : QStringLiteral("%1:%2")
+                                                                  .arg(QFileInfo(pair.earlierBank->path).fileName())
+                                                                  .arg(pair.earlier->line);
+        errors->append(at(pair.bank->path, pair.question->line,
+                          QStringLiteral("near-repeat of id %1 at %2 (similarity %3; no two questions of a database "
+                                         "share %4 or more)")
+                              .arg(pair.earlier->id)
+                              .arg(where, QString::number(pair.similarity, 'f', 2),
+                                   QString::number(NearRepeat, 'f', 2))));
+    }
+    if (rest > 0)
+        errors->append(QStringLiteral("... and %1 more questions near-repeat an earlier one (the first %2 near-repeats "
+                                      "are listed)")
+                           .arg(rest)
+                           .arg(MostNearRepeatsListed));
+    return pairs.isEmpty();
 }
 
 bool keyIsLongest(const Question &question)
@@ -1014,8 +1267,25 @@ bool renderExhibit(const QString &path, const QSize &fit, Exhibit *exhibit, QStr
         file.close();
         return renderPicture(path, fit, exhibit, reason);
     }
+    const vextor::SvgLimits limits;
+    if (file.size() > limits.mostBytes) {
+        *reason = QStringLiteral("is refused: it is larger than %1 MiB").arg(limits.mostBytes >> 20);
+        return false;
+    }
+    const vextor::SanitizedSvg safe = vextor::sanitizeSvg(file.read(limits.mostBytes + 1), limits);
+    if (safe.refusal == vextor::SanitizedSvg::Refusal::NotXml) {
+        *reason = QStringLiteral("does not load as an image (line %1: %2)").arg(safe.line).arg(safe.reason);
+        return false;
+    }
+    if (safe.refused()) {
+        *reason = QStringLiteral("is refused: it %1").arg(safe.reason)
+                  + (safe.line > 0 ? QStringLiteral(" (line %1)").arg(safe.line) : QString());
+        return false;
+    }
+    for (const vextor::SvgChange &change : safe.changes)
+        exhibit->changes.append(at(path, change.line, QStringLiteral("note: ") + change.what));
     QString xmlError;
-    const QByteArray svg = prepareSvg(path, file.readAll(), &exhibit->problems, &exhibit->smallestFont, &xmlError);
+    const QByteArray svg = prepareSvg(path, safe.svg, &exhibit->problems, &exhibit->smallestFont, &xmlError);
     QSvgRenderer renderer(svg);
     const QSize size = renderer.defaultSize();
     if (!xmlError.isEmpty() || !renderer.isValid() || size.isEmpty()) {

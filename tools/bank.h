@@ -85,9 +85,15 @@ bool loadText(const QByteArray &yaml, const QString &path, int expectedCount, Ba
 bool loadPool(const QString &path, Bank *bank, QStringList *errors);
 bool loadPoolText(const QByteArray &yaml, const QString &path, Bank *bank, QStringList *errors);
 
+// Reads `path` as a pool file when it has no "test_information", else as an exam of any
+// length: for banks that are only compared with, not built.
+bool loadAny(const QString &path, Bank *bank, QStringList *errors);
+
 // Checks that no question text comes twice among `banks` (within one file or across
-// files; blanks and letter case do not count). Appends a message per repeat.
-bool checkDistinct(const QList<Bank> &banks, QStringList *errors);
+// files; blanks and letter case do not count), nor repeats one of `apart` (banks a build
+// must not copy from, such as the full edition's for the demo; not compared among
+// themselves). Appends a message per repeat.
+bool checkDistinct(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors);
 
 // The blueprint the exams follow: domains with their weights, and the objectives under
 // them (format in data/README.md).
@@ -126,6 +132,17 @@ bool loadBlueprint(const QString &path, Blueprint *blueprint, QStringList *error
 // is reported at the question's line, an unknown one at its key.
 bool checkObjectives(const Bank &bank, const Blueprint &blueprint, QStringList *errors);
 
+// Checks that every objective of `blueprint` is asked by at least `least` questions of
+// `banks` together (the exams and the pool of one database); each short one is reported
+// at its line in the blueprint.
+bool checkObjectiveCounts(const QList<Bank> &banks, const Blueprint &blueprint, int least, QStringList *errors);
+
+// The exams of one database are equally hard: their counts of hard questions, and of
+// calculation questions, lie within MixSpread of each other. (A file that gives one
+// question's difficulty must give every one's: load() sees to it.)
+constexpr int MixSpread = 2;
+bool checkMix(const QList<Bank> &exams, QStringList *errors);
+
 // Near-repeats. A question's shingles are the word bigrams of its text followed by its
 // answers, letter case folded as Unicode full case folding does, every run of characters
 // other than a-z and 0-9 separating words (a text of fewer than two words is one shingle).
@@ -135,10 +152,28 @@ constexpr double NearRepeat = 0.30;
 QSet<QString> shingles(const Question &question);
 double similarity(const QSet<QString> &a, const QSet<QString> &b);
 
-// A near-repeat within one file is refused: appended to `errors` at the later question,
-// naming the earlier. One across files is appended to `notes` only. Pairs whose question
-// texts repeat exactly are left to checkDistinct().
-bool checkSimilar(const QList<Bank> &banks, QStringList *errors, QStringList *notes);
+// A near-repeat among `banks`, or of a question of `apart` (as checkDistinct()), is
+// refused: appended to `errors` at the later question, naming the earlier. Pairs whose
+// question texts repeat exactly are left to checkDistinct(). The first
+// MostNearRepeatsListed pairs are listed, in the order of the questions, and then how many
+// more questions have a near-repeat. Only questions that share a rare enough shingle are
+// compared (an index): a large bank of distinct questions takes memory in proportion to
+// its size, and time nearly so.
+constexpr int MostNearRepeatsListed = 25;
+bool checkSimilar(const QList<Bank> &banks, const QList<Bank> &apart, QStringList *errors);
+
+// A question and an earlier one it nearly repeats.
+struct NearRepeatPair
+{
+    const Bank *bank;
+    const Question *question;
+    const Bank *earlierBank;
+    const Question *earlier;
+    double similarity;
+};
+// The near-repeat pairs checkSimilar() reports: at most `most`, in the order of the later
+// question and then of the earlier; `rest` gets how many more questions have a near-repeat.
+QList<NearRepeatPair> findNearRepeats(const QList<Bank> &banks, const QList<Bank> &apart, int most, qsizetype *rest);
 
 // Whether the key contains the answer that is strictly longer than all the others (length
 // in characters): a candidate who always picks the longest answer scores it.
@@ -152,6 +187,7 @@ struct Exhibit
     double scale = 1;      // image size / own size, at most 1
     double smallestFont = 0; // the smallest font-size the SVG gives, in its own pixels; 0: none (and for a picture)
     QStringList problems;  // "svg:line: ..." for what Qt SVG would draw wrong
+    QStringList changes;   // "svg:line: note: dropped ..." for what was taken out to make it safe
 };
 
 // An exhibit drawn smaller than this, or with text smaller than this after scaling, is
@@ -164,7 +200,9 @@ bool isExhibitName(const QString &name);
 
 // Renders the exhibit `path` at its own size, or scaled down to fit within `fit` when it
 // is larger (the viewer clips what does not fit). False with `reason` when the file is
-// missing or does not load as an image. For an SVG, marks as problems the features that
+// missing or does not load as an image. An SVG is made safe first (svgsanitizer.h): it
+// opens no file it names, what was dropped is listed in `changes`, and one that cannot be
+// made safe is refused with the reason. For an SVG, marks as problems the features that
 // Qt SVG ignores or draws wrong, which would make the image differ from what its author
 // saw. A picture is read under the program's own rules for exhibits (exhibitfile.h).
 bool renderExhibit(const QString &path, const QSize &fit, Exhibit *exhibit, QString *reason);

@@ -1,5 +1,6 @@
 // vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE]
-//             [--pool POOL.yaml]... OUTPUT SCHEMA SOURCE.yaml...
+//             [--pool POOL.yaml]... [--least-per-objective N] [--apart-from FILE]...
+//             OUTPUT SCHEMA SOURCE.yaml...
 //
 // Builds one question database file from the schema and the exam sources (format in
 // data/README.md): source k fills the response table exam<k> (every choice No) and the
@@ -8,7 +9,11 @@
 // The pool files fill the table practice, their IDs unique across them all.
 // With a blueprint, every question must name one of its objectives, and the blueprint and
 // the objective and difficulty of every question go into tblBlueprint and tblObjective
-// (the pool's under the exam number store::PoolExam).
+// (the pool's under the exam number store::PoolExam); --least-per-objective N asks for N
+// questions of every objective across the exams and the pool.
+// No two questions of the build may be repeats or near-repeats, nor copy one of the files
+// named by --apart-from (the full edition's, for the demo). The exams' counts of hard and
+// of calculation questions lie within two of each other.
 // Each exhibit (SVG, PNG, JPEG or GIF) is drawn to exhibits/<name>.png beside OUTPUT, at
 // its own size or, when larger than the edition's exhibit box, smaller to fit (the exhibit
 // viewer clips what does not fit).
@@ -55,6 +60,8 @@ struct Options
     QString schemaPath;
     QStringList sources;
     QStringList pools;         // practice pool files
+    QStringList apart;         // banks no question may repeat or nearly repeat
+    int leastPerObjective = 0; // 0: no least number of questions per objective
 };
 
 // What the read and render steps produce, and the write step stores.
@@ -64,6 +71,7 @@ struct Build
     bank::Blueprint blueprint;
     QList<bank::Bank> banks;
     QList<bank::Bank> pools;
+    QList<bank::Bank> apart;
     QMap<QString, QImage> images;  // PNG file name -> image
 
     // The exams first, then the pool files: every bank whose exhibits are drawn.
@@ -80,6 +88,21 @@ int fail(const QString &message)
 QString percent(int part, int whole)
 {
     return QString::number(whole ? 100.0 * part / whole : 0.0, 'f', 1) + QStringLiteral(" %");
+}
+
+// "69 questions, 15 with an exhibit (21.7 %), 18 whose key is the longest answer (26.1 %)"
+QString summary(const QList<bank::Question> &questions)
+{
+    const int count = int(questions.size());
+    const int withExhibit = int(std::count_if(questions.cbegin(), questions.cend(),
+                                              [](const bank::Question &q) { return !q.exhibit.isEmpty(); }));
+    const int keyLongest = int(std::count_if(questions.cbegin(), questions.cend(), bank::keyIsLongest));
+    return QStringLiteral("%1 questions, %2 with an exhibit (%3), %4 whose key is the longest answer (%5)")
+        .arg(count)
+        .arg(withExhibit)
+        .arg(percent(withExhibit, count))
+        .arg(keyLongest)
+        .arg(percent(keyLongest, count));
 }
 
 // The command line; false with `error` when it does not make a build.
@@ -110,7 +133,17 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
     const QCommandLineOption poolOption(
         QStringLiteral("pool"), QStringLiteral("A practice pool file (may be given several times)."),
         QStringLiteral("POOL.yaml"));
-    parser.addOptions({editionOption, countOption, fitOption, exhibitsOption, blueprintOption, poolOption});
+    const QCommandLineOption leastOption(
+        QStringLiteral("least-per-objective"),
+        QStringLiteral("Questions every objective of the blueprint needs across the exams and the pool."),
+        QStringLiteral("N"));
+    const QCommandLineOption apartOption(
+        QStringLiteral("apart-from"),
+        QStringLiteral("A bank (exam or pool file) that no question may repeat or nearly repeat (may be given several "
+                       "times)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({editionOption, countOption, fitOption, exhibitsOption, blueprintOption, poolOption, leastOption,
+                       apartOption});
     parser.addPositionalArgument(QStringLiteral("OUTPUT"), QStringLiteral("The database file to write."));
     parser.addPositionalArgument(QStringLiteral("SCHEMA"), QStringLiteral("The schema (CREATE TABLE statements)."));
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Exam sources, exam 1 first."),
@@ -119,7 +152,7 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
 
     static const QString usage = QStringLiteral(
         "usage: vextor-mkdb [--edition full|demo] [--count N] [--fit WxH] [--exhibits DIR] [--blueprint FILE] "
-        "[--pool POOL.yaml]... OUTPUT SCHEMA SOURCE.yaml...");
+        "[--pool POOL.yaml]... [--least-per-objective N] [--apart-from FILE]... OUTPUT SCHEMA SOURCE.yaml...");
     if (parser.isSet(editionOption)) {
         const QString edition = parser.value(editionOption);
         if (edition != QLatin1String("full") && edition != QLatin1String("demo")) {
@@ -147,6 +180,15 @@ bool parseOptions(const QCoreApplication &app, Options *options, QString *error)
     options->exhibits = parser.value(exhibitsOption);
     options->blueprint = parser.value(blueprintOption);
     options->pools = parser.values(poolOption);
+    options->apart = parser.values(apartOption);
+    if (parser.isSet(leastOption)) {
+        bool ok = false;
+        options->leastPerObjective = parser.value(leastOption).toInt(&ok);
+        if (!ok || options->leastPerObjective < 1 || options->blueprint.isEmpty()) {
+            *error = QStringLiteral("--least-per-objective takes a number from 1 up, and a blueprint");
+            return false;
+        }
+    }
 
     const QStringList args = parser.positionalArguments();
     if (args.size() < 3 || options->count < 1) {
@@ -215,23 +257,26 @@ void read(const Options &options, Build *build, QStringList *errors, QStringList
         build->pools.append(pool);
     }
     checkPoolIds(build->pools, errors);
+    for (const QString &source : options.apart) {
+        bank::Bank other;
+        bank::loadAny(source, &other, errors);
+        build->apart.append(other);
+    }
     const QList<bank::Bank> all = build->all();
-    bank::checkDistinct(all, errors);
-    bank::checkSimilar(all, errors, notes);
+    bank::checkDistinct(all, build->apart, errors);
+    bank::checkSimilar(all, build->apart, errors);
+    bank::checkMix(build->banks, errors);
+    if (checkObjectives && options.leastPerObjective > 0)
+        bank::checkObjectiveCounts(all, build->blueprint, options.leastPerObjective, errors);
 
-    for (const bank::Bank &bank : all) {
-        const int count = int(bank.questions.size());
-        const int withExhibit = int(std::count_if(bank.questions.cbegin(), bank.questions.cend(),
-                                                  [](const bank::Question &q) { return !q.exhibit.isEmpty(); }));
-        const int keyLongest = int(std::count_if(bank.questions.cbegin(), bank.questions.cend(), bank::keyIsLongest));
-        notes->append(QStringLiteral("%1: note: %2 questions, %3 with an exhibit (%4), %5 whose key is the longest "
-                                     "answer (%6)")
-                          .arg(bank.path)
-                          .arg(count)
-                          .arg(withExhibit)
-                          .arg(percent(withExhibit, count))
-                          .arg(keyLongest)
-                          .arg(percent(keyLongest, count)));
+    for (const bank::Bank &bank : all)
+        notes->append(bank.path + QStringLiteral(": note: ") + summary(bank.questions));
+    // The exhibit share is the whole pool's, whichever file a question is in.
+    if (build->pools.size() > 1) {
+        QList<bank::Question> pool;
+        for (const bank::Bank &file : std::as_const(build->pools))
+            pool += file.questions;
+        notes->append(QStringLiteral("the pool (%1 files): note: ").arg(build->pools.size()) + summary(pool));
     }
 }
 
@@ -274,6 +319,7 @@ void renderExhibits(const Options &options, Build *build, QStringList *errors, Q
             }
             exhibitOf.insert(png, question.exhibit);
             *errors += exhibit.problems;
+            *notes += exhibit.changes;
             const QString size =
                 QStringLiteral("is %1 x %2 pixels").arg(exhibit.ownSize.width()).arg(exhibit.ownSize.height());
             if (exhibit.scale < bank::LeastExhibitScale) {

@@ -1,13 +1,15 @@
 // A libFuzzer target for the reader of VEXTOR_FUZZ_FORMAT. Beyond what the sanitizers
 // catch, a finding is any broken promise of the library: a question that does not fit a
-// bank, a bank file that does not read back as written, or a writer's output that does not
-// read back as the same questions. Such a finding aborts with the difference.
+// bank or the practice pool, a bank or pool file that does not read back as written, or a
+// writer's output that does not read back as the same questions. Such a finding aborts
+// with the difference.
 #include "bankfolder.h"
 #include "htmltext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QSet>
 
 #include <cstdint>
 #include <cstdlib>
@@ -44,8 +46,16 @@ QByteArray picture()
 void check(const Source &source)
 {
     for (const Question &question : source.questions) {
-        if (question.answers.size() != 4 || question.correct.size() != 4 || !question.correct.contains(true))
+        const qsizetype answers = question.answers.size();
+        const qsizetype credited = question.correct.count(true);
+        if (answers < bank::LeastAnswers || answers > bank::MostAnswers || question.correct.size() != answers
+            || credited == 0 || (answers != bank::ExamAnswers && credited > 2))
             broken("a question that does not fit", question.text);
+        QSet<QString> distinct;
+        for (const QString &answer : question.answers)
+            distinct.insert(answer.simplified().toCaseFolded());
+        if (distinct.size() != answers)
+            broken("answers that are not all different", question.text);
         const QStringList texts = QStringList(question.answers) << question.text;
         for (const QString &text : texts) {
             if (text.isEmpty() || tidyText(text) != text)
@@ -56,15 +66,20 @@ void check(const Source &source)
     QString difference;
     if (!checkBankYaml(bankYaml(assembly.bank), assembly.bank, &difference))
         broken("the bank file does not read back", difference);
-    for (const Format out : {Format::Gift, Format::MoodleXml}) {
-        const QByteArray written = out == Format::Gift ? writeGift(assembly.bank, assembly.exhibits)
-                                                       : writeMoodleXml(assembly.bank, assembly.exhibits);
-        const Source back = read(out, written, QStringLiteral("written"), FileLookup());
-        if (!back.problems.isEmpty())
-            broken("a writer's output has problems", back.problems.first().text());
-        const Assembly again = assemble({back}, bank::TestInformation(), QString());
-        if (!sameQuestions(assembly.bank, assembly.exhibits, again.bank, again.exhibits, &difference))
-            broken(out == Format::Gift ? "GIFT does not read back" : "Moodle XML does not read back", difference);
+    if (!checkBankYaml(bankYaml(assembly.pool), assembly.pool, &difference))
+        broken("the pool file does not read back", difference);
+    for (const bank::Bank *written : {&assembly.bank, &assembly.pool}) {
+        for (const Format out : {Format::Gift, Format::MoodleXml}) {
+            const QByteArray file = out == Format::Gift ? writeGift(*written, assembly.exhibits)
+                                                        : writeMoodleXml(*written, assembly.exhibits);
+            const Source back = read(out, file, QStringLiteral("written"), FileLookup());
+            if (!back.problems.isEmpty())
+                broken("a writer's output has problems", back.problems.first().text());
+            const Assembly again = assemble({back}, bank::TestInformation(), QString());
+            if (!sameQuestions(*written, assembly.exhibits, written->pool ? again.pool : again.bank, again.exhibits,
+                               &difference))
+                broken(out == Format::Gift ? "GIFT does not read back" : "Moodle XML does not read back", difference);
+        }
     }
 }
 

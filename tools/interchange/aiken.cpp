@@ -1,5 +1,6 @@
-// Aiken: a question on one or more lines, its options one a line ("A) ..." or "A. ..."),
-// then "ANSWER: X". Blank lines between questions. Plain text throughout.
+// Aiken: a question on one or more lines, its options one a line ("A) ...", "A. ...", also
+// without the blank: "A)..."), then "ANSWER: X". Blank lines between questions. Plain text
+// throughout. The first line of a question is always its text.
 #include "readerkit.h"
 
 #include <QRegularExpression>
@@ -8,25 +9,26 @@ namespace vextor {
 
 namespace interchange {
 
-Source readAiken(const QByteArray &data, const QString &path)
+Source readAiken(const QByteArray &data, const QString &path, const Sink &sink)
 {
-    SourceBuilder builder(path);
+    SourceBuilder builder(path, sink);
     QString text;
     int badLine = 0;
     if (!decodeText(data, &text, &badLine)) {
         builder.error(badLine, QStringLiteral("the text is not UTF-8"));
         return builder.take();
     }
-    static const QRegularExpression option(QStringLiteral("^([A-Z])[.)]\\s+(.*)$"));
+    static const QRegularExpression option(QStringLiteral("^([A-Z])[.)]\\s*(.*)$"));
     static const QRegularExpression answer(QStringLiteral("^ANSWER:\\s*(\\S*)\\s*$"));
-    const QStringList lines = textLines(text);
+    LineReader lines(text);
 
     enum { Between, InQuestion, InOptions, SkippingToAnswer } state = Between;
     Question question;
     const auto expected = [&] { return QChar(char16_t(u'A' + question.answers.size())); };
-    for (int i = 0; i < lines.size(); ++i) {
-        const int line = i + 1;
-        const QString content = lines.at(i).trimmed();
+    QStringView raw;
+    int line = 0;
+    while (lines.next(&raw, &line)) {
+        const QStringView content = raw.trimmed();
         const auto optionMatch = option.match(content);
         const auto answerMatch = answer.match(content);
         switch (state) {
@@ -35,8 +37,9 @@ Source readAiken(const QByteArray &data, const QString &path)
                 break;
             question = Question();
             question.line = line;
+            question.text = raw.toString();
             state = InQuestion;
-            [[fallthrough]];
+            break;
         case InQuestion:
             if (optionMatch.hasMatch() && optionMatch.captured(1) == QLatin1String("A")) {
                 question.answers.append(optionMatch.captured(2));
@@ -45,7 +48,8 @@ Source readAiken(const QByteArray &data, const QString &path)
                 builder.error(line, QStringLiteral("ANSWER: comes before any option"));
                 state = Between;
             } else {
-                question.text += (question.text.isEmpty() ? QString() : QStringLiteral("\n")) + lines.at(i);
+                question.text += QLatin1Char('\n');
+                question.text += raw;
             }
             break;
         case InOptions:

@@ -61,7 +61,7 @@ bool readArchive(const QByteArray &data, Archive *archive, QString *error)
     zip_source_t *source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &zipError);
     zip_t *opened = source ? zip_open_from_source(source, ZIP_RDONLY, &zipError) : nullptr;
     if (!opened) {
-        *error = QStringLiteral("not a zip package: ") + QString::fromUtf8(zip_error_strerror(&zipError));
+        *error = QStringLiteral("the zip file is damaged (%1)").arg(QString::fromUtf8(zip_error_strerror(&zipError)));
         if (source)
             zip_source_free(source);
         zip_error_fini(&zipError);

@@ -3,7 +3,8 @@
 // Writes a Vextor bank (data/README.md) as one GIFT or Moodle XML file, each exhibit
 // embedded in its question. Before FILE is written the output is read back with the
 // importer's own reader and must give the same questions, answers, keys, explanations and
-// exhibits; FILE is replaced only as a whole.
+// exhibits; FILE is replaced only as a whole, and never when it is the bank or one of its
+// exhibits.
 #include "bankfolder.h"
 #include "toolmessages.h"
 
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 namespace vextor {
 
@@ -25,6 +28,15 @@ using tool::fail;
 int fail(const QString &message)
 {
     return tool::fail(QStringLiteral("vextor-export"), message);
+}
+
+// True when `a` and `b` name one file (also through a link or another name of it).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat x;
+    struct stat y;
+    return stat(QFile::encodeName(a).constData(), &x) == 0 && stat(QFile::encodeName(b).constData(), &y) == 0
+           && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 } // namespace
@@ -70,18 +82,26 @@ int main(int argc, char *argv[])
     const QDir exhibitsFolder(parser.isSet(exhibitsOption) ? parser.value(exhibitsOption)
                               : QFileInfo(beside).isDir()  ? beside
                                                            : bankFolder.filePath(QStringLiteral("../exhibits")));
+    if (sameFile(output, path))
+        return fail(output + QStringLiteral(": is the bank being written out; nothing written"));
     QMap<QString, QByteArray> exhibits;
     for (const bank::Question &question : std::as_const(bank.questions)) {
+        if (!question.exhibit.isEmpty() && sameFile(output, exhibitsFolder.filePath(question.exhibit)))
+            return fail(output + QStringLiteral(": is the exhibit \"%1\" of the bank; nothing written").arg(question.exhibit));
         if (question.exhibit.isEmpty() || exhibits.contains(question.exhibit))
             continue;
         QByteArray data;
         QString reason;
-        if (!readInputFile(exhibitsFolder.filePath(question.exhibit), &data, &reason)
-            || pictureType(data, &reason).isEmpty())
+        // An SVG goes out as the importer would take it in: made safe.
+        CheckedPicture picture;
+        if (readInputFile(exhibitsFolder.filePath(question.exhibit), &data, &reason))
+            picture = checkPicture(data);
+        if (picture.type.isEmpty())
             errors.append(bank::at(path, question.exhibitLine, QStringLiteral("exhibit \"%1\" %2 (in %3)")
-                                                                   .arg(question.exhibit, reason,
+                                                                   .arg(question.exhibit,
+                                                                        reason.isEmpty() ? picture.reason : reason,
                                                                         QDir::cleanPath(exhibitsFolder.absolutePath()))));
-        exhibits.insert(question.exhibit, data);
+        exhibits.insert(question.exhibit, picture.data);
     }
     if (!errors.isEmpty())
         return fail(errors);

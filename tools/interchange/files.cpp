@@ -1,5 +1,6 @@
 // Pictures and files an input refers to: what they are, and where they may be read from.
 #include "interchange.h"
+#include "svgsanitizer.h"
 #include "xmltree.h"
 
 #include <QBuffer>
@@ -28,7 +29,7 @@ bool checkRaster(const QByteArray &data, const char *format, QString *reason)
 
 } // namespace
 
-QString pictureType(const QByteArray &data, QString *reason)
+CheckedPicture checkPicture(const QByteArray &data)
 {
     struct Signature
     {
@@ -42,20 +43,42 @@ QString pictureType(const QByteArray &data, QString *reason)
         {"GIF87a", "gif", "gif"},
         {"GIF89a", "gif", "gif"},
     };
+    CheckedPicture result;
     for (const Signature &signature : signatures) {
-        if (data.startsWith(signature.magic))
-            return checkRaster(data, signature.format, reason) ? QString::fromLatin1(signature.type) : QString();
+        if (!data.startsWith(signature.magic))
+            continue;
+        if (checkRaster(data, signature.format, &result.reason)) {
+            result.type = QString::fromLatin1(signature.type);
+            result.data = data;
+        }
+        return result;
+    }
+    const vextor::SanitizedSvg safe = vextor::sanitizeSvg(data);
+    if (safe.refusal == vextor::SanitizedSvg::Refusal::Unsafe || safe.refusal == vextor::SanitizedSvg::Refusal::TooLarge) {
+        result.unsafe = true;
+        result.reason = QStringLiteral("is an SVG refused as unsafe: it %1").arg(safe.reason)
+                        + (safe.line > 0 ? QStringLiteral(" (its line %1)").arg(safe.line) : QString());
+        return result;
     }
     XmlNode document;
-    int line = 0;
-    QString error;
-    if (parseXml(data, &document, &line, &error)) {
-        const XmlNode *root = rootElement(document);
-        if (root && root->name == QLatin1String("svg"))
-            return QStringLiteral("svg");
+    XmlError error;
+    const XmlNode *root = !safe.refused() && parseXml(safe.svg, &document, &error) ? rootElement(document) : nullptr;
+    if (!root || root->name != QLatin1String("svg")) {
+        result.reason = QStringLiteral("is not a PNG, JPEG, GIF or SVG picture");
+        return result;
     }
-    *reason = QStringLiteral("is not a PNG, JPEG, GIF or SVG picture");
-    return QString();
+    result.type = QStringLiteral("svg");
+    result.data = safe.svg;
+    for (const vextor::SvgChange &change : safe.changes)
+        result.changes.append(QStringLiteral("its line %1: %2").arg(change.line).arg(change.what));
+    return result;
+}
+
+QString pictureType(const QByteArray &data, QString *reason)
+{
+    const CheckedPicture picture = checkPicture(data);
+    *reason = picture.reason;
+    return picture.type;
 }
 
 QString confinedPath(const QString &path)

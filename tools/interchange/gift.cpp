@@ -1,8 +1,10 @@
 // GIFT, the plain-text question format of learning platforms: questions separated by blank
 // lines, "//" comment lines, "$CATEGORY:" lines, an optional "::title::" and "[format]",
 // then the text with its answers in braces: "=" the right one, "~" the others, "~%50%" a
-// weight (positive: correct), "#" an answer's feedback, "####" the general feedback.
-// A backslash escapes ~ = # { } : and itself; \n is a line break.
+// weight (positive: correct), "#" an answer's feedback, "####" the general feedback; or
+// "T" / "F" (true/false) with the feedback for a wrong and for a right answer after "#".
+// Every answer and feedback may start with its own "[format]"; without one it has the
+// question's. A backslash escapes ~ = # { } : and itself; \n is a line break.
 #include "readerkit.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@ using Chars = QList<Char>;
 struct Line
 {
     int number;
-    QString text;
+    QStringView text;
 };
 
 Chars characters(const QList<Line> &lines)
@@ -37,7 +39,7 @@ Chars characters(const QList<Line> &lines)
     for (const Line &line : lines) {
         if (!result.isEmpty())
             result.append({u'\n', false, line.number});
-        const QString &text = line.text;
+        const QStringView text = line.text;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t c = text.at(i).unicode();
             const char16_t next = i + 1 < text.size() ? text.at(i + 1).unicode() : 0;
@@ -110,7 +112,10 @@ bool blank(const Chars &chars, qsizetype from, qsizetype to)
 class GiftReader
 {
 public:
-    GiftReader(const QString &path, const FileLookup &files) : m_builder(path), m_files(files) {}
+    GiftReader(const QString &path, const FileLookup &files, const Sink &sink)
+        : m_builder(path, sink), m_files(files)
+    {
+    }
 
     Source read(const QByteArray &data)
     {
@@ -120,15 +125,18 @@ public:
             m_builder.error(badLine, QStringLiteral("the text is not UTF-8"));
             return m_builder.take();
         }
+        // One question at a time: a block of lines up to a blank one.
         QList<Line> block;
-        const QStringList lines = textLines(content);
-        for (int i = 0; i <= lines.size(); ++i) {
-            const QString line = i < lines.size() ? lines.at(i) : QString();
-            const QString trimmed = line.trimmed();
+        LineReader lines(content);
+        QStringView line;
+        int number = 0;
+        for (bool more = true; more;) {
+            more = lines.next(&line, &number);
+            const QStringView trimmed = more ? line.trimmed() : QStringView();
             if (trimmed.startsWith(QLatin1String("//")))
                 continue;
             if (!trimmed.isEmpty()) {
-                block.append({i + 1, line});
+                block.append({number, line});
                 continue;
             }
             if (!block.isEmpty())
@@ -141,9 +149,9 @@ public:
 private:
     void readBlock(QList<Line> block)
     {
-        const QString first = block.first().text.trimmed();
+        const QStringView first = block.first().text.trimmed();
         if (first.startsWith(QLatin1String("$CATEGORY:"))) {
-            m_builder.setCategory(categoryName(first.mid(int(qstrlen("$CATEGORY:")))));
+            m_builder.setCategory(categoryName(first.mid(int(qstrlen("$CATEGORY:"))).toString()));
             block.removeFirst();
             if (block.isEmpty())
                 return;
@@ -165,25 +173,11 @@ private:
             }
             at = close + 2;
         }
-        while (at < end && isBlank(chars.at(at)))
-            ++at;
-        TextFormat format = TextFormat::HtmlKeepingBreaks;
-        if (isSyntax(chars, at, '[')) {
-            const qsizetype close = find(chars, ']', at, end);
-            const QString name = close < 0 ? QString() : text(chars, at + 1, close).toLower();
-            static const QStringList known{QStringLiteral("html"), QStringLiteral("plain"),
-                                           QStringLiteral("markdown"), QStringLiteral("moodle")};
-            if (known.contains(name)) {
-                format = name == QLatin1String("html")    ? TextFormat::Html
-                         : name == QLatin1String("moodle") ? TextFormat::HtmlKeepingBreaks
-                                                           : TextFormat::Plain;
-                at = close + 1;
-            }
-        }
+        const TextFormat format = formatMarker(chars, &at, end, TextFormat::HtmlKeepingBreaks);
 
         const qsizetype open = find(chars, '{', at, end);
         if (open < 0) {
-            m_builder.refuseKind(line, QStringLiteral("description (text without answers)"));
+            m_builder.refuseKind(line, QStringLiteral("description"), QStringLiteral("text without answers"));
             return;
         }
         const qsizetype close = find(chars, '}', open + 1, end);
@@ -196,7 +190,7 @@ private:
             return;
         }
         if (find(chars, '{', close + 1, end) >= 0) {
-            m_builder.refuseKind(line, QStringLiteral("cloze (several sets of answers)"));
+            m_builder.refuseKind(line, QStringLiteral("cloze"), QStringLiteral("several sets of answers"));
             return;
         }
 
@@ -210,8 +204,64 @@ private:
         question.text = body.text;
         if (!readAnswers(chars, open + 1, close, format, &question))
             return;
-        if (takeExhibit(body.images, line, lookupFinder(m_files, QString()), &question, m_builder))
+        if (noMedia(body.media, line, QStringLiteral("the question text"), m_builder)
+            && takeExhibit(body.images, line, lookupFinder(m_files, QString()), &question, m_builder))
             m_builder.add(question);
+    }
+
+    // The text in [from, to) in its own format, where it starts with a marker, else in `format`.
+    static HtmlText formatted(const Chars &chars, qsizetype from, qsizetype to, TextFormat format)
+    {
+        format = formatMarker(chars, &from, to, format);
+        return convertText(text(chars, from, to), format);
+    }
+
+    // The format a "[html]", "[moodle]", "[plain]" or "[markdown]" after blanks at `*at`
+    // gives, moving `*at` past it; `otherwise` where there is none.
+    static TextFormat formatMarker(const Chars &chars, qsizetype *at, qsizetype to, TextFormat otherwise)
+    {
+        qsizetype i = *at;
+        while (i < to && isBlank(chars.at(i)))
+            ++i;
+        if (!isSyntax(chars, i, '['))
+            return otherwise;
+        const qsizetype close = find(chars, ']', i, qMin(to, i + 10));
+        const QString name = close < 0 ? QString() : text(chars, i + 1, close).toLower();
+        static const QStringList known{QStringLiteral("html"), QStringLiteral("plain"), QStringLiteral("markdown"),
+                                       QStringLiteral("moodle")};
+        if (!known.contains(name))
+            return otherwise;
+        *at = close + 1;
+        return name == QLatin1String("html")     ? TextFormat::Html
+               : name == QLatin1String("moodle") ? TextFormat::HtmlKeepingBreaks
+                                                 : TextFormat::Plain;
+    }
+
+    // "T" or "F" with the feedback for a wrong answer and for a right one: True and False,
+    // each with the feedback its choice gets.
+    bool readTrueFalse(const Chars &chars, qsizetype from, qsizetype to, TextFormat format, Question *question)
+    {
+        QList<qsizetype> hashes;
+        for (qsizetype i = from; i < to && hashes.size() < 2; ++i) {
+            if (isSyntax(chars, i, '#'))
+                hashes.append(i);
+        }
+        const QString value = text(chars, from, hashes.isEmpty() ? to : hashes.first()).trimmed().toUpper();
+        if (!QStringList{QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("TRUE"), QStringLiteral("FALSE")}
+                 .contains(value))
+            return false;
+        const bool isTrue = value.startsWith(QLatin1Char('T'));
+        const HtmlText wrong = hashes.isEmpty() ? HtmlText()
+                                                : formatted(chars, hashes.first() + 1,
+                                                            hashes.size() > 1 ? hashes.at(1) : to, format);
+        const HtmlText right = hashes.size() > 1 ? formatted(chars, hashes.at(1) + 1, to, format) : HtmlText();
+        if (!plainOnly(wrong, question->line, QStringLiteral("an answer's feedback"), m_builder)
+            || !plainOnly(right, question->line, QStringLiteral("an answer's feedback"), m_builder))
+            return true;
+        question->answers = {QStringLiteral("True"), QStringLiteral("False")};
+        question->correct = {isTrue, !isTrue};
+        question->answerFeedback = isTrue ? QStringList{right.text, wrong.text} : QStringList{wrong.text, right.text};
+        return true;
     }
 
     // The answer set in [from, to): false when it is no multiple choice or does not read.
@@ -219,8 +269,8 @@ private:
     {
         const int line = question->line;
         if (const qsizetype general = findRun(chars, '#', 4, from, to); general >= 0) {
-            const HtmlText feedback = convertText(text(chars, general + 4, to), format);
-            if (!noPictures(feedback.images, line, QStringLiteral("the general feedback"), m_builder))
+            const HtmlText feedback = formatted(chars, general + 4, to, format);
+            if (!plainOnly(feedback, line, QStringLiteral("the general feedback"), m_builder))
                 return false;
             question->generalFeedback = feedback.text;
             to = general;
@@ -239,14 +289,10 @@ private:
         if (find(chars, '~', from, to) < 0) {
             const QString all = text(chars, from, to);
             if (find(chars, '=', from, to) < 0) {
-                const qsizetype hash = find(chars, '#', from, to);
-                const QString value = text(chars, from, hash < 0 ? to : hash).trimmed().toUpper();
-                if (QStringList{QStringLiteral("T"), QStringLiteral("F"), QStringLiteral("TRUE"), QStringLiteral("FALSE")}
-                        .contains(value))
-                    m_builder.refuseKind(line, QStringLiteral("true/false"));
-                else
-                    m_builder.error(line, QStringLiteral("answers not understood: mark the right one with = and "
-                                                         "the others with ~"));
+                if (readTrueFalse(chars, from, to, format, question))
+                    return !question->answers.isEmpty();
+                m_builder.error(line, QStringLiteral("answers not understood: mark the right one with = and "
+                                                     "the others with ~"));
             } else if (all.contains(QLatin1String("->"))) {
                 m_builder.refuseKind(line, QStringLiteral("matching"));
             } else {
@@ -286,10 +332,10 @@ private:
                 at = close + 1;
             }
             const qsizetype hash = find(chars, '#', at, end);
-            const HtmlText answer = convertText(text(chars, at, hash < 0 ? end : hash), format);
-            const HtmlText feedback = convertText(hash < 0 ? QString() : text(chars, hash + 1, end), format);
-            if (!noPictures(answer.images, chars.at(marker).line, QStringLiteral("an answer"), m_builder)
-                || !noPictures(feedback.images, chars.at(marker).line, QStringLiteral("an answer's feedback"),
+            const HtmlText answer = formatted(chars, at, hash < 0 ? end : hash, format);
+            const HtmlText feedback = hash < 0 ? HtmlText() : formatted(chars, hash + 1, end, format);
+            if (!plainOnly(answer, chars.at(marker).line, QStringLiteral("an answer"), m_builder)
+                || !plainOnly(feedback, chars.at(marker).line, QStringLiteral("an answer's feedback"),
                                m_builder))
                 return false;
             question->answers.append(answer.text);
@@ -338,9 +384,9 @@ QString mimeType(const QString &type)
 
 } // namespace
 
-Source readGift(const QByteArray &data, const QString &path, const FileLookup &files)
+Source readGift(const QByteArray &data, const QString &path, const FileLookup &files, const Sink &sink)
 {
-    return GiftReader(path, files).read(data);
+    return GiftReader(path, files, sink).read(data);
 }
 
 QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &exhibits)
@@ -356,7 +402,14 @@ QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &ex
     for (const bank::Question &question : bank.questions) {
         // Without an exhibit every text goes as written; with one, as HTML with the picture.
         const bool html = !question.exhibit.isEmpty();
+        const QString marker = html ? QStringLiteral("[html]") : QStringLiteral("[plain]");
         const auto field = [html](const QString &text) { return escaped(html ? textToHtml(text) : text); };
+        // An answer or feedback that starts with "[" gets its format written, so that
+        // its own "[...]" is not taken for one.
+        const auto part = [&](const QString &text) {
+            const QString written = field(text);
+            return written.trimmed().startsWith(QLatin1Char('[')) ? marker + written : written;
+        };
         QString body = field(question.question);
         if (html) {
             const QByteArray picture = exhibits.value(question.exhibit);
@@ -365,12 +418,10 @@ QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &ex
                                 .arg(mimeType(pictureType(picture, &reason)), QString::fromLatin1(picture.toBase64()),
                                      question.exhibit.toHtmlEscaped()));
         }
-        out += QStringLiteral("::Question %1::[%2]%3{\n")
-                   .arg(++number)
-                   .arg(html ? QStringLiteral("html") : QStringLiteral("plain"), body);
+        out += QStringLiteral("::Question %1::%2%3{\n").arg(++number).arg(marker, body);
         const int correct = int(std::count(question.key.begin(), question.key.end(), 1));
         for (int i = 0; i < question.answers.size(); ++i) {
-            const QString answer = field(question.answers.at(i));
+            const QString answer = part(question.answers.at(i));
             const bool right = question.key[i];
             if (correct > 1)
                 out += QLatin1Char('~') + weight(right ? 100.0 / correct : -100) + answer;
@@ -380,7 +431,7 @@ QByteArray writeGift(const bank::Bank &bank, const QMap<QString, QByteArray> &ex
                 out += (right ? QLatin1Char('=') : QLatin1Char('~')) + answer;
             out += QLatin1Char('\n');
         }
-        out += QStringLiteral("####") + field(question.explanation) + QStringLiteral("\n}\n\n");
+        out += QStringLiteral("####") + part(question.explanation) + QStringLiteral("\n}\n\n");
     }
     return out.toUtf8();
 }

@@ -1,5 +1,6 @@
 #include "htmltext.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace vextor {
@@ -115,6 +116,69 @@ bool isHidden(const QString &name)
     return name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("title");
 }
 
+// The attributes of a tag that say what it shows or plays, entities decoded.
+struct Attributes
+{
+    QString src;
+    QString alt;
+    QString data;  // <object>'s
+    QString type;
+    QString href;
+};
+
+// Elements whose attributes are read: what they show or play.
+bool showsSomething(const QString &name)
+{
+    static const QStringList names{QStringLiteral("img"),   QStringLiteral("audio"),  QStringLiteral("video"),
+                                   QStringLiteral("source"), QStringLiteral("object"), QStringLiteral("embed"),
+                                   QStringLiteral("iframe"), QStringLiteral("a")};
+    return names.contains(name);
+}
+
+// What a media address or MIME type is: "a picture", "a sound", "a video" or empty.
+QString mediaKind(const QString &address, const QString &type)
+{
+    static const QStringList pictures{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("gif"), QStringLiteral("svg")};
+    static const QStringList sounds{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("ogg"),
+                                    QStringLiteral("oga"), QStringLiteral("m4a"), QStringLiteral("aac"),
+                                    QStringLiteral("flac"), QStringLiteral("opus"), QStringLiteral("weba"),
+                                    QStringLiteral("mid"), QStringLiteral("midi")};
+    static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("webm"),
+                                    QStringLiteral("ogv"), QStringLiteral("mov"), QStringLiteral("avi"),
+                                    QStringLiteral("wmv"), QStringLiteral("mkv"), QStringLiteral("flv"),
+                                    QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("swf")};
+    static const QStringList videoSites{QStringLiteral("youtube.com/"), QStringLiteral("youtu.be/"),
+                                        QStringLiteral("vimeo.com/")};
+    const QString mime = type.trimmed().toLower();
+    if (mime.startsWith(QLatin1String("image/")))
+        return QStringLiteral("a picture");
+    if (mime.startsWith(QLatin1String("audio/")))
+        return QStringLiteral("a sound");
+    if (mime.startsWith(QLatin1String("video/")) || mime == QLatin1String("application/x-shockwave-flash"))
+        return QStringLiteral("a video");
+    QString path = address.trimmed().toLower();
+    const qsizetype query = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (query >= 0)
+        path.truncate(query);
+    for (const QString &site : videoSites) {
+        if (path.contains(site))
+            return QStringLiteral("a video");
+    }
+    if (path.startsWith(QLatin1String("data:")))
+        return mediaKind(QString(), path.mid(5).section(QLatin1Char(';'), 0, 0).section(QLatin1Char(','), 0, 0));
+    const QString ending = path.mid(path.lastIndexOf(QLatin1Char('.')) + 1);
+    if (!path.contains(QLatin1Char('.')))
+        return QString();
+    if (pictures.contains(ending))
+        return QStringLiteral("a picture");
+    if (sounds.contains(ending))
+        return QStringLiteral("a sound");
+    if (videos.contains(ending))
+        return QStringLiteral("a video");
+    return QString();
+}
+
 class Converter
 {
 public:
@@ -136,14 +200,15 @@ public:
             if (isAsciiSpace(c))
                 whiteSpace(c);
             else
-                append(QString(QChar(c)));
+                append(QChar(c));
             ++m_at;
         }
-        return {m_text, m_images};
+        return {m_text, m_images, m_media};
     }
 
 private:
-    void append(const QString &text)
+    template<typename Text>
+    void append(const Text &text)
     {
         if (m_pendingSpace && !m_text.isEmpty() && !m_text.endsWith(QLatin1Char('\n')))
             m_text += QLatin1Char(' ');
@@ -187,6 +252,10 @@ private:
     // when the '<' starts none ("a < b"): it is then text.
     bool readMarkup()
     {
+        // A tag that ran to the end of the text without ending: every '<' after it would
+        // run there too, so the rest is text (and the work stays linear).
+        if (m_tagsEnded)
+            return false;
         const QStringView rest = m_html.mid(m_at);
         if (rest.startsWith(QLatin1String("<!--"))) {
             m_at += 4;
@@ -196,7 +265,7 @@ private:
         if (rest.startsWith(QLatin1String("<![CDATA["))) {
             m_at += 9;
             const qsizetype end = m_html.indexOf(u"]]>", m_at);
-            append(m_html.mid(m_at, (end < 0 ? m_html.size() : end) - m_at).toString());
+            append(m_html.mid(m_at, (end < 0 ? m_html.size() : end) - m_at));
             m_at = end < 0 ? m_html.size() : end + 3;
             return true;
         }
@@ -215,17 +284,19 @@ private:
                                      || m_html.at(i) == QLatin1Char('-')))
             ++i;
         const QString name = m_html.mid(nameFrom, i - nameFrom).toString().toLower();
-        HtmlImage image;
-        if (!readAttributes(&i, name == QLatin1String("img") ? &image : nullptr))
+        Attributes attributes;
+        if (!readAttributes(&i, showsSomething(name) ? &attributes : nullptr)) {
+            m_tagsEnded = true;
             return false;
+        }
         m_at = i;
-        tag(name, closing, image);
+        tag(name, closing, attributes);
         return true;
     }
 
-    // Reads the attributes up to and past the tag's '>'; keeps an image's src and alt when
-    // asked. False when the tag never ends.
-    bool readAttributes(qsizetype *at, HtmlImage *image)
+    // Reads the attributes up to and past the tag's '>'; keeps those that say what it
+    // shows when asked. False when the tag never ends.
+    bool readAttributes(qsizetype *at, Attributes *attributes)
     {
         qsizetype i = *at;
         while (i < m_html.size()) {
@@ -242,7 +313,7 @@ private:
             while (i < m_html.size() && !isAsciiSpace(m_html.at(i).unicode()) && m_html.at(i) != QLatin1Char('>')
                    && m_html.at(i) != QLatin1Char('=') && m_html.at(i) != QLatin1Char('/'))
                 ++i;
-            const QString name = m_html.mid(nameFrom, i - nameFrom).toString().toLower();
+            const QStringView name = m_html.mid(nameFrom, i - nameFrom);
             while (i < m_html.size() && isAsciiSpace(m_html.at(i).unicode()))
                 ++i;
             if (i >= m_html.size() || m_html.at(i) != QLatin1Char('='))
@@ -266,21 +337,61 @@ private:
                     ++i;
                 valueEnd = i;
             }
-            if (image && name == QLatin1String("src"))
-                image->src = decodeReferences(m_html.mid(valueFrom, valueEnd - valueFrom)).trimmed();
-            else if (image && name == QLatin1String("alt"))
-                image->alt = decodeReferences(m_html.mid(valueFrom, valueEnd - valueFrom)).trimmed();
+            if (!attributes)
+                continue;
+            QString *target = name.compare(u"src", Qt::CaseInsensitive) == 0    ? &attributes->src
+                              : name.compare(u"alt", Qt::CaseInsensitive) == 0  ? &attributes->alt
+                              : name.compare(u"data", Qt::CaseInsensitive) == 0 ? &attributes->data
+                              : name.compare(u"type", Qt::CaseInsensitive) == 0 ? &attributes->type
+                              : name.compare(u"href", Qt::CaseInsensitive) == 0 ? &attributes->href
+                                                                                : nullptr;
+            if (target)
+                *target = decodeReferences(m_html.mid(valueFrom, valueEnd - valueFrom)).trimmed();
         }
         return false;
     }
 
-    void tag(const QString &name, bool closing, const HtmlImage &image)
+    void tag(const QString &name, bool closing, const Attributes &attributes)
     {
         if (name == QLatin1String("br")) {
             lineBreak();
         } else if (name == QLatin1String("img")) {
             if (!closing)
-                m_images.append(image);
+                m_images.append({attributes.src, attributes.alt});
+        } else if (name == QLatin1String("audio") || name == QLatin1String("video")) {
+            // The address is the element's own, or that of its first <source>.
+            if (!closing)
+                m_media.append({name == QLatin1String("audio") ? QStringLiteral("a sound") : QStringLiteral("a video"),
+                                attributes.src});
+            m_inPlayer = !closing;
+        } else if (name == QLatin1String("source")) {
+            if (m_inPlayer && !m_media.isEmpty() && m_media.last().src.isEmpty())
+                m_media.last().src = attributes.src;
+        } else if (name == QLatin1String("object") || name == QLatin1String("embed")) {
+            const QString address = name == QLatin1String("object") ? attributes.data : attributes.src;
+            const QString kind = mediaKind(address, attributes.type);
+            if (closing)
+                return;
+            if (kind == QLatin1String("a picture"))
+                m_images.append({address, attributes.alt});
+            else
+                m_media.append({kind.isEmpty() ? QStringLiteral("an embedded object") : kind, address});
+            // What an <object> holds shows only where it cannot be shown itself.
+            if (name == QLatin1String("object")) {
+                skipPast(u"</object");
+                skipPast(u">");
+            }
+        } else if (name == QLatin1String("iframe")) {
+            if (!closing) {
+                const QString kind = mediaKind(attributes.src, QString());
+                m_media.append({kind == QLatin1String("a video") ? kind : QStringLiteral("an embedded page"),
+                                attributes.src});
+            }
+        } else if (name == QLatin1String("a")) {
+            // A link to a sound or a video is played where the question is shown.
+            const QString kind = closing ? QString() : mediaKind(attributes.href, attributes.type);
+            if (kind == QLatin1String("a sound") || kind == QLatin1String("a video"))
+                m_media.append({kind, attributes.href});
         } else if (isHidden(name)) {
             if (!closing) {
                 skipPast(QString(QStringLiteral("</") + name));
@@ -300,7 +411,10 @@ private:
     qsizetype m_at = 0;
     QString m_text;
     QList<HtmlImage> m_images;
+    QList<HtmlMedia> m_media;
     bool m_pendingSpace = false;
+    bool m_tagsEnded = false;
+    bool m_inPlayer = false;
     int m_pre = 0;
 };
 
@@ -401,6 +515,19 @@ QString tidyText(QStringView text)
         }
     }
     return result.trimmed();
+}
+
+bool findBadUtf8(const QByteArray &data, int *line, int *column)
+{
+    const qsizetype bad = firstBadUtf8(data, 0);
+    if (bad < 0)
+        return false;
+    const qsizetype lineStart = bad == 0 ? 0 : data.lastIndexOf('\n', bad - 1) + 1;
+    *line = int(QByteArrayView(data).first(bad).count('\n')) + 1;
+    *column = 1;
+    for (qsizetype i = lineStart; i < bad; ++i)
+        *column += (uchar(data.at(i)) & 0xc0) != 0x80;
+    return true;
 }
 
 bool decodeText(const QByteArray &data, QString *text, int *badLine)

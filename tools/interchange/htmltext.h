@@ -20,11 +20,21 @@ struct HtmlImage
     QString alt;
 };
 
-// What an HTML fragment says as plain text, and the pictures it shows.
+// Something an HTML fragment plays or embeds that plain text cannot carry: a sound, a
+// video (<audio>, <video>, a link to a media file or a video site), an embedded page or
+// another object.
+struct HtmlMedia
+{
+    QString kind;  // "a sound", "a video", "an embedded page", "an embedded object"
+    QString src;   // where it comes from; may be empty
+};
+
+// What an HTML fragment says as plain text, and the pictures and media it shows.
 struct HtmlText
 {
     QString text;
-    QList<HtmlImage> images;  // in order
+    QList<HtmlImage> images;  // in order: <img>, and <object> or <embed> of a picture
+    QList<HtmlMedia> media;   // in order
 };
 
 // Character references are decoded (named ones of HTML 4, decimal and hexadecimal ones);
@@ -32,7 +42,9 @@ struct HtmlText
 // <div>, <li>, <tr>, <h1>...); other tags are dropped, with the content of <script> and
 // <style>, and comments. Runs of white space in the source are one blank, except inside
 // <pre>, or where `keepLineBreaks` is set (Moodle's own text format) a line break stays
-// one. A character written as a reference (&nbsp;, &#9;) always stays as written.
+// one. A character written as a reference (&nbsp;, &#9;) always stays as written. A tag
+// that does not end before the end of the text is text, and so is all that follows it.
+// Takes time in proportion to the length of `html`, whatever it holds.
 HtmlText htmlToText(QStringView html, bool keepLineBreaks = false);
 
 // The HTML fragment that htmlToText() reads back as `text`: markup characters escaped,
@@ -46,6 +58,10 @@ QString tidyText(QStringView text);
 // The text of a whole input file: UTF-8 (a byte-order mark is skipped) or, after its
 // byte-order mark, UTF-16. False with the line of the first byte that is not UTF-8.
 bool decodeText(const QByteArray &data, QString *text, int *badLine);
+
+// Where the first byte of `data` that is not UTF-8 is (line and column from 1, the column
+// counted in characters); false when every byte is.
+bool findBadUtf8(const QByteArray &data, int *line, int *column);
 
 // The code of the named character reference `name` (without & and ;), or 0.
 char16_t namedEntity(QStringView name);

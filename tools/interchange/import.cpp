@@ -1,12 +1,13 @@
 // vextor-import --from gift|aiken|moodle-xml|qti [--skip-unsupported] [--name TEXT] --out DIR INPUT...
 //
-// Turns question files of other formats into one bank in the format of data/README.md:
-// DIR/<name>.yaml and the exhibits its questions show under DIR/exhibits/, for the exam
-// maker to read and edit before building. Every question that does not fit a Vextor
-// question is listed as "file:line: refused: ..."; without --skip-unsupported nothing is
-// written then. Broken or unsafe input is listed too and never written. The files are
-// written under temporary names and renamed at the end; names inside the inputs never
-// choose where a file goes.
+// Turns question files of other formats into Vextor banks in the format of data/README.md:
+// DIR/<name>.yaml with the questions of four answers, DIR/<name>-pool.yaml with those of
+// two, three, five or six (the practice pool), and the exhibits their questions show under
+// DIR/exhibits/, for the exam maker to read and edit before building. Every question that
+// does not fit is listed as "file:line: refused: ..."; without --skip-unsupported nothing
+// is written then. Broken or unsafe input is listed too and never written. The questions
+// are written as they are read, under temporary names, and put in place at the end; names
+// inside the inputs never choose where a file goes.
 #include "bankfolder.h"
 #include "toolmessages.h"
 
@@ -62,62 +63,79 @@ int main(int argc, char *argv[])
                                    "[--name TEXT] --out DIR INPUT..."));
     const QString out = parser.value(outOption);
 
-    QList<Source> sources;
-    QList<Problem> problems;
+    const QString name = parser.isSet(nameOption) ? parser.value(nameOption).simplified()
+                                                  : QFileInfo(inputs.first()).completeBaseName();
+    const QString fileName = safeFileName(name, QStringLiteral("bank"));
+    Assembler assembler(QDir(out).filePath(QStringLiteral("exhibits")));
+    BankFolderWriter writer(out, fileName + QStringLiteral(".yaml"), fileName + QStringLiteral("-pool.yaml"));
+
+    QTextStream err(stderr);
+    int errors = 0;
+    int refused = 0;
+    QString writeError;
+    const auto report = [&](const Problem &problem) {
+        err << problem.text() << Qt::endl;
+        errors += problem.kind == Problem::Error;
+        refused += problem.kind == Problem::Refused;
+    };
+    // Each question is written as it comes, while the import can still be written at all.
+    const auto take = [&](Question &&question) {
+        Assembler::Entry entry;
+        Problem problem;
+        if (!assembler.add(question, &entry, &problem))
+            report(problem);
+        else if (errors == 0 && (refused == 0 || parser.isSet(skipOption)) && writeError.isEmpty())
+            writer.add(entry, &writeError);
+    };
     QString title;
     for (const QString &input : inputs) {
         QByteArray data;
         QString reason;
         if (!readInputFile(input, &data, &reason)) {
-            problems.append({Problem::Error, input, 0, reason});
+            report({Problem::Error, input, 0, reason});
             continue;
         }
-        Source source = read(*format, data, input, folderLookup(QFileInfo(input).absolutePath()));
-        problems += source.problems;
+        const Source source = read(*format, data, input, folderLookup(QFileInfo(input).absolutePath()), {take, report});
         if (title.isEmpty())
             title = source.title;
-        sources.append(std::move(source));
     }
 
-    const QString name = parser.isSet(nameOption) ? parser.value(nameOption).simplified()
-                                                  : QFileInfo(inputs.first()).completeBaseName();
+    if (errors > 0)
+        return fail(QStringLiteral("nothing written: the input has %1 error(s)").arg(errors));
+    if (refused > 0 && !parser.isSet(skipOption))
+        return fail(QStringLiteral("nothing written: %1 question(s) refused; --skip-unsupported writes the others")
+                        .arg(refused));
+    if (!writeError.isEmpty())
+        return fail(QStringLiteral("nothing written: ") + writeError);
+    if (assembler.bankCount() + assembler.poolCount() == 0)
+        return fail(QStringLiteral("nothing written: no question to import"));
+
     bank::TestInformation information;
     information.testName = title.isEmpty() ? name : title;
     QStringList files;
     for (const QString &input : inputs)
         files.append(QFileInfo(input).fileName());
     information.testDescription = QStringLiteral("Imported from %1.").arg(files.join(QStringLiteral(", ")));
-    const Assembly assembly = assemble(sources, information, QDir(out).filePath(QStringLiteral("exhibits")));
-    problems += assembly.problems;
-
-    QTextStream err(stderr);
-    int errors = 0;
-    int refused = 0;
-    for (const Problem &problem : std::as_const(problems)) {
-        err << problem.text() << Qt::endl;
-        (problem.kind == Problem::Error ? errors : refused) += 1;
-    }
-    if (errors > 0)
-        return fail(QStringLiteral("nothing written: the input has %1 error(s)").arg(errors));
-    if (refused > 0 && !parser.isSet(skipOption))
-        return fail(QStringLiteral("nothing written: %1 question(s) refused; --skip-unsupported writes the others")
-                        .arg(refused));
-    if (assembly.bank.questions.isEmpty())
-        return fail(QStringLiteral("nothing written: no question to import"));
-
-    const QByteArray yaml = bankYaml(assembly.bank);
-    QString difference;
-    if (!checkBankYaml(yaml, assembly.bank, &difference))
-        return fail(QStringLiteral("nothing written: the bank does not read back as written (%1)").arg(difference));
-    const QString bankName = safeFileName(name, QStringLiteral("bank")) + QStringLiteral(".yaml");
+    information.numberOfQuestions = QString::number(assembler.bankCount());
+    QStringList notes;
     QString error;
-    if (!writeBankFolder(out, bankName, yaml, assembly.exhibits, &error))
-        return fail(error);
-    QTextStream(stdout) << QStringLiteral("%1: %2 question(s), %3 exhibit file(s)%4")
-                               .arg(QDir(out).filePath(bankName))
-                               .arg(assembly.bank.questions.size())
-                               .arg(assembly.exhibits.size())
-                               .arg(refused ? QStringLiteral(", %1 refused").arg(refused) : QString())
-                        << Qt::endl;
+    if (!writer.commit(information, &notes, &error))
+        return fail(QStringLiteral("nothing written: ") + error);
+
+    QTextStream summary(stdout);
+    for (const QString &note : std::as_const(notes))
+        summary << note << Qt::endl;
+    if (assembler.bankCount() > 0)
+        summary << QStringLiteral("%1: %2 question(s) of four answers").arg(writer.bankPath()).arg(assembler.bankCount())
+                << Qt::endl;
+    if (assembler.poolCount() > 0)
+        summary << QStringLiteral("%1: %2 practice pool question(s) of two, three, five or six answers")
+                       .arg(writer.poolPath())
+                       .arg(assembler.poolCount())
+                << Qt::endl;
+    summary << QStringLiteral("%1 exhibit file(s)%2")
+                   .arg(assembler.exhibitCount())
+                   .arg(refused ? QStringLiteral(", %1 question(s) refused").arg(refused) : QString())
+            << Qt::endl;
     return 0;
 }

@@ -1,8 +1,10 @@
 // Moodle XML: <quiz> holding <question type="...">; a "category" one names the questions
 // that follow, a "multichoice" one has <questiontext>, <generalfeedback>, <single> and
-// <answer fraction="..."> (fraction > 0: correct). Texts carry a format (html,
-// moodle_auto_format, plain_text, markdown); pictures are <file name=... encoding="base64">
-// inside the text's element, referred to as @@PLUGINFILE@@/name.
+// <answer fraction="..."> (fraction > 0: correct); a "truefalse" one has the answers "true"
+// and "false". Texts carry a format (html, moodle_auto_format, plain_text, markdown);
+// pictures are <file name=... encoding="base64"> inside the text's element, referred to as
+// @@PLUGINFILE@@/name, or in files of the older format (1.9) the question's <image> (its
+// path) and <image_base64>. Read one question at a time.
 #include "readerkit.h"
 #include "xmltree.h"
 
@@ -39,23 +41,34 @@ HtmlText field(const XmlNode *node, const QString &defaultFormat)
     return convertText(text ? text->allText() : QString(), textFormat(node->attribute(u"format", defaultFormat)));
 }
 
+// The kinds of question Moodle has besides multiple choice and true/false, in words.
 QString kindName(const QString &type)
 {
     static const QHash<QString, QString> names{
-        {QStringLiteral("truefalse"), QStringLiteral("true/false")},
         {QStringLiteral("shortanswer"), QStringLiteral("short-answer")},
         {QStringLiteral("numerical"), QStringLiteral("numerical")},
         {QStringLiteral("matching"), QStringLiteral("matching")},
+        {QStringLiteral("match"), QStringLiteral("matching")},
         {QStringLiteral("essay"), QStringLiteral("essay")},
         {QStringLiteral("multianswer"), QStringLiteral("cloze")},
-        {QStringLiteral("description"), QStringLiteral("description (text without answers)")},
+        {QStringLiteral("cloze"), QStringLiteral("cloze")},
+        {QStringLiteral("description"), QStringLiteral("description")},
         {QStringLiteral("calculated"), QStringLiteral("calculated")},
-        {QStringLiteral("calculatedsimple"), QStringLiteral("calculated")},
-        {QStringLiteral("calculatedmulti"), QStringLiteral("calculated")},
-        {QStringLiteral("ddwtos"), QStringLiteral("drag-and-drop")},
-        {QStringLiteral("gapselect"), QStringLiteral("select-missing-words")},
-        {QStringLiteral("randomsamatch"), QStringLiteral("random matching")},
+        {QStringLiteral("calculatedsimple"), QStringLiteral("simple calculated")},
+        {QStringLiteral("calculatedmulti"), QStringLiteral("calculated multiple-choice")},
+        {QStringLiteral("ddwtos"), QStringLiteral("drag-and-drop into text")},
+        {QStringLiteral("ddimageortext"), QStringLiteral("drag-and-drop onto image")},
+        {QStringLiteral("ddmarker"), QStringLiteral("drag-and-drop markers")},
+        {QStringLiteral("gapselect"), QStringLiteral("select missing words")},
+        {QStringLiteral("randomsamatch"), QStringLiteral("random short-answer matching")},
+        {QStringLiteral("random"), QStringLiteral("random")},
         {QStringLiteral("ordering"), QStringLiteral("ordering")},
+        {QStringLiteral("multichoiceset"), QStringLiteral("all-or-nothing multiple-choice")},
+        {QStringLiteral("mtf"), QStringLiteral("multiple true/false")},
+        {QStringLiteral("kprime"), QStringLiteral("Kprime (four true/false statements)")},
+        {QStringLiteral("coderunner"), QStringLiteral("program code")},
+        {QStringLiteral("stack"), QStringLiteral("computer algebra (STACK)")},
+        {QStringLiteral("formulas"), QStringLiteral("formulas")},
     };
     return names.value(type, QLatin1Char('"') + type + QLatin1Char('"'));
 }
@@ -63,40 +76,48 @@ QString kindName(const QString &type)
 class MoodleReader
 {
 public:
-    explicit MoodleReader(const QString &path) : m_builder(path) {}
+    MoodleReader(const QString &path, const Sink &sink) : m_builder(path, sink) {}
 
     Source read(const QByteArray &data)
     {
-        XmlNode document;
-        int line = 0;
-        QString error;
-        if (!parseXml(data, &document, &line, &error)) {
-            m_builder.error(line, error);
+        XmlNode quiz;
+        XmlError error;
+        const auto question = [&](const XmlNode &root, const XmlNode &node) {
+            if (root.name != QLatin1String("quiz"))
+                return false;
+            if (node.name == QLatin1String("question"))
+                readQuestion(node);
+            return true;
+        };
+        const bool read = parseXmlChildren(data, &quiz, question, &error);
+        if (!read) {
+            m_builder.error(error.line, error.message, error.column);
             return m_builder.take();
         }
-        const XmlNode *quiz = rootElement(document);
-        if (!quiz || quiz->name != QLatin1String("quiz")) {
-            m_builder.error(quiz ? quiz->line : 1, QStringLiteral("not a Moodle XML file: the root element is not <quiz>"));
-            return m_builder.take();
-        }
-        for (const XmlNode *question : quiz->elements(u"question")) {
-            const QString type = question->attribute(u"type");
-            if (type == QLatin1String("category")) {
-                const XmlNode *category = question->child(u"category");
-                const XmlNode *text = category ? category->child(u"text") : nullptr;
-                m_builder.setCategory(categoryName(text ? text->allText() : QString()));
-            } else if (type == QLatin1String("multichoice")) {
-                readMultichoice(*question);
-            } else if (type.isEmpty()) {
-                m_builder.error(question->line, QStringLiteral("a <question> without a type"));
-            } else {
-                m_builder.refuseKind(question->line, kindName(type));
-            }
+        if (quiz.name != QLatin1String("quiz")) {
+            m_builder.error(quiz.isElement() ? quiz.line : 1,
+                            QStringLiteral("not a Moodle XML file: the root element is not <quiz>"));
         }
         return m_builder.take();
     }
 
 private:
+    void readQuestion(const XmlNode &question)
+    {
+        const QString type = question.attribute(u"type");
+        if (type == QLatin1String("category")) {
+            const XmlNode *category = question.child(u"category");
+            const XmlNode *text = category ? category->child(u"text") : nullptr;
+            m_builder.setCategory(categoryName(text ? text->allText() : QString()));
+        } else if (type == QLatin1String("multichoice") || type == QLatin1String("truefalse")) {
+            readChoices(question, type == QLatin1String("truefalse"));
+        } else if (type.isEmpty()) {
+            m_builder.error(question.line, QStringLiteral("a <question> without a type"));
+        } else {
+            m_builder.refuseKind(question.line, kindName(type));
+        }
+    }
+
     // The <file> elements of a text field, by path and name ("/a.png"). False when one
     // does not decode.
     bool readFiles(const XmlNode *node, QHash<QString, FoundPicture> *files)
@@ -120,21 +141,45 @@ private:
         return true;
     }
 
-    void readMultichoice(const XmlNode &node)
+    // The picture of the older format: <image_base64> holds it, <image> its path. False
+    // when the question cannot be had; `found` stays empty where there is none.
+    bool readOldImage(const XmlNode &node, FoundPicture *found)
+    {
+        const XmlNode *path = node.child(u"image");
+        const XmlNode *encoded = node.child(u"image_base64");
+        const QString name = path ? path->allText().trimmed() : QString();
+        const QByteArray base64 = encoded ? encoded->allText().toLatin1().trimmed() : QByteArray();
+        if (!base64.isEmpty()) {
+            const std::optional<QByteArray> data = decodeBase64(base64);
+            if (!data) {
+                m_builder.error(encoded->line, QStringLiteral("the <image_base64> does not decode as base64"));
+                return false;
+            }
+            *found = FoundPicture{*data, encoded->line, name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)};
+        } else if (!name.isEmpty()) {
+            m_builder.refuse(path->line, QStringLiteral("the picture \"%1\" is not in the file").arg(name));
+            return false;
+        }
+        return true;
+    }
+
+    void readChoices(const XmlNode &node, bool trueFalse)
     {
         Question question;
         question.line = node.line;
         const XmlNode *questionText = node.child(u"questiontext");
+        const int textLine = questionText ? questionText->line : node.line;
         const QString format = questionText ? questionText->attribute(u"format", QStringLiteral("html"))
                                             : QStringLiteral("html");
         const HtmlText text = field(questionText, format);
         QHash<QString, FoundPicture> files;
-        if (!readFiles(questionText, &files))
+        FoundPicture oldImage;
+        if (!readFiles(questionText, &files) || !readOldImage(node, &oldImage))
             return;
         question.text = text.text;
 
         const HtmlText general = field(node.child(u"generalfeedback"), format);
-        if (!noPictures(general.images, node.line, QStringLiteral("the general feedback"), m_builder))
+        if (!plainOnly(general, node.line, QStringLiteral("the general feedback"), m_builder))
             return;
         question.generalFeedback = general.text;
 
@@ -151,17 +196,33 @@ private:
             }
             const HtmlText answerText = field(answer, QStringLiteral("moodle_auto_format"));
             const HtmlText feedback = field(answer->child(u"feedback"), QStringLiteral("moodle_auto_format"));
-            if (!noPictures(answerText.images, answer->line, QStringLiteral("an answer"), m_builder)
-                || !noPictures(feedback.images, answer->line, QStringLiteral("an answer's feedback"), m_builder))
+            if (!plainOnly(answerText, answer->line, QStringLiteral("an answer"), m_builder)
+                || !plainOnly(feedback, answer->line, QStringLiteral("an answer's feedback"), m_builder))
                 return;
             question.answers.append(answerText.text);
             question.answerFeedback.append(feedback.text);
             question.correct.append(fraction > 0);
             credited += fraction > 0;
         }
-        if ((single == QLatin1String("true") || single == QLatin1String("1")) && credited > 1) {
+        if (trueFalse && !asTrueFalse(&question)) {
+            m_builder.refuse(node.line, QStringLiteral("a true/false question needs the answers \"true\" and \"false\""));
+            return;
+        }
+        if (!trueFalse && (single == QLatin1String("true") || single == QLatin1String("1")) && credited > 1) {
             m_builder.refuse(node.line, QStringLiteral("one answer to choose (<single>), but %1 answers give credit")
                                             .arg(credited));
+            return;
+        }
+        if (!noMedia(text.media, textLine, QStringLiteral("the question text"), m_builder))
+            return;
+        if (!oldImage.data.isEmpty()) {
+            if (!text.images.isEmpty()) {
+                m_builder.refuse(node.line, QStringLiteral("%1 pictures in the question; a question has one exhibit")
+                                                .arg(text.images.size() + 1));
+                return;
+            }
+            if (takePicture(oldImage, QStringLiteral("<image_base64>"), node.line, &question, m_builder))
+                m_builder.add(question);
             return;
         }
 
@@ -181,8 +242,25 @@ private:
             }
             return *it;
         };
-        if (takeExhibit(text.images, node.line, finder, &question, m_builder))
+        if (takeExhibit(text.images, textLine, finder, &question, m_builder))
             m_builder.add(question);
+    }
+
+    // The answers "true" and "false" of a true/false question as True and False, in that
+    // order. False when they are not these two.
+    static bool asTrueFalse(Question *question)
+    {
+        if (question->answers.size() != 2)
+            return false;
+        const int first = question->answers.indexOf(QRegularExpression(QStringLiteral("^true$"),
+                                                                       QRegularExpression::CaseInsensitiveOption));
+        const int second = 1 - first;
+        if (first < 0 || question->answers.at(second).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
+            return false;
+        question->answers = {QStringLiteral("True"), QStringLiteral("False")};
+        question->correct = {question->correct.at(first), question->correct.at(second)};
+        question->answerFeedback = {question->answerFeedback.at(first), question->answerFeedback.at(second)};
+        return true;
     }
 
     SourceBuilder m_builder;
@@ -198,9 +276,9 @@ void writeText(QXmlStreamWriter &xml, const QString &element, const QString &for
 
 } // namespace
 
-Source readMoodleXml(const QByteArray &data, const QString &path)
+Source readMoodleXml(const QByteArray &data, const QString &path, const Sink &sink)
 {
-    return MoodleReader(path).read(data);
+    return MoodleReader(path, sink).read(data);
 }
 
 QByteArray writeMoodleXml(const bank::Bank &bank, const QMap<QString, QByteArray> &exhibits)

@@ -1,5 +1,6 @@
 #include "readerkit.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -22,16 +23,18 @@ std::optional<Format> formatNamed(const QString &name)
 
 QString Problem::text() const
 {
+    if (line > 0 && column > 0)
+        return QStringLiteral("%1:%2:%3: %4").arg(file).arg(line).arg(column).arg(message);
     return line > 0 ? bank::at(file, line, message) : QStringLiteral("%1: %2").arg(file, message);
 }
 
-Source read(Format format, const QByteArray &data, const QString &path, const FileLookup &files)
+Source read(Format format, const QByteArray &data, const QString &path, const FileLookup &files, const Sink &sink)
 {
     switch (format) {
-    case Format::Gift: return readGift(data, path, files);
-    case Format::Aiken: return readAiken(data, path);
-    case Format::MoodleXml: return readMoodleXml(data, path);
-    case Format::Qti: return readQti(data, path, files);
+    case Format::Gift: return readGift(data, path, files, sink);
+    case Format::Aiken: return readAiken(data, path, sink);
+    case Format::MoodleXml: return readMoodleXml(data, path, sink);
+    case Format::Qti: return readQti(data, path, files, sink);
     }
     return {};
 }
@@ -39,38 +42,61 @@ Source read(Format format, const QByteArray &data, const QString &path, const Fi
 HtmlText convertText(const QString &raw, TextFormat format)
 {
     switch (format) {
-    case TextFormat::Plain: return {raw, {}};
+    case TextFormat::Plain: return {raw, {}, {}};
     case TextFormat::Html: return htmlToText(raw, false);
     case TextFormat::HtmlKeepingBreaks: return htmlToText(raw, true);
     }
     return {};
 }
 
-QStringList textLines(const QString &text)
+bool LineReader::next(QStringView *line, int *number)
 {
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return lines.split(QLatin1Char('\n'));
+    if (m_done)
+        return false;
+    qsizetype end = m_at;
+    while (end < m_text.size() && m_text.at(end) != QLatin1Char('\n') && m_text.at(end) != QLatin1Char('\r'))
+        ++end;
+    *line = m_text.mid(m_at, end - m_at);
+    *number = ++m_number;
+    if (end >= m_text.size())
+        m_done = true;
+    else if (m_text.at(end) == QLatin1Char('\r') && end + 1 < m_text.size() && m_text.at(end + 1) == QLatin1Char('\n'))
+        m_at = end + 2;
+    else
+        m_at = end + 1;
+    return true;
 }
 
-void SourceBuilder::problem(Problem::Kind kind, int line, const QString &message)
+void SourceBuilder::problem(Problem::Kind kind, int line, const QString &text, int column)
 {
-    m_source.problems.append(
-        {kind, m_file, line, kind == Problem::Refused ? QStringLiteral("refused: ") + message : message});
-}
-
-void SourceBuilder::refuseKind(int line, const QString &kind)
-{
-    refuse(line, QStringLiteral("a %1 question (a Vextor question is multiple choice with four answers)").arg(kind));
-}
-
-bool SourceBuilder::hasErrors() const
-{
-    for (const Problem &problem : m_source.problems) {
-        if (problem.kind == Problem::Error)
-            return true;
+    QString message = text;
+    if (kind == Problem::Error && !m_refusingErrors.isEmpty()) {
+        kind = Problem::Refused;
+        message = m_refusingErrors + message;
     }
-    return false;
+    Problem problem{kind, m_file, line, kind == Problem::Refused ? QStringLiteral("refused: ") + message : message,
+                    column};
+    ++m_problems;
+    m_errors += kind == Problem::Error;
+    if (m_sink.problem)
+        m_sink.problem(problem);
+    else
+        m_source.problems.append(std::move(problem));
+}
+
+QString withArticle(const QString &words)
+{
+    for (const QChar c : words) {
+        if (c.isLetterOrNumber())
+            return (QStringView(u"aeiouAEIOU").contains(c) ? QStringLiteral("an ") : QStringLiteral("a ")) + words;
+    }
+    return QStringLiteral("a ") + words;
+}
+
+void SourceBuilder::refuseKind(int line, const QString &kind, const QString &detail)
+{
+    refuse(line, QStringLiteral("%1 question (%2a Vextor question is multiple choice with two to six answers)")
+                     .arg(withArticle(kind), detail.isEmpty() ? QString() : detail + QStringLiteral("; ")));
 }
 
 void SourceBuilder::add(Question question)
@@ -85,27 +111,49 @@ void SourceBuilder::add(Question question)
     while (question.answerFeedback.size() < question.answers.size())
         question.answerFeedback.append(QString());
 
+    const int answers = int(question.answers.size());
     if (question.text.isEmpty()) {
         refuse(question.line, QStringLiteral("the question has no text"));
         return;
     }
-    if (question.answers.size() != 4) {
-        refuse(question.line, QStringLiteral("%1 answers, a question needs 4").arg(question.answers.size()));
+    if (answers < bank::LeastAnswers || answers > bank::MostAnswers) {
+        refuse(question.line, QStringLiteral("%1 %2, a question needs %3 to %4")
+                                  .arg(answers)
+                                  .arg(answers == 1 ? QStringLiteral("answer") : QStringLiteral("answers"))
+                                  .arg(bank::LeastAnswers)
+                                  .arg(bank::MostAnswers));
         return;
     }
-    if (!question.correct.contains(true)) {
+    const int credited = int(question.correct.count(true));
+    if (credited == 0) {
         refuse(question.line, QStringLiteral("no correct answer"));
         return;
     }
-    for (int i = 0; i < question.answers.size(); ++i) {
+    QHash<QString, int> seen;  // answer, blanks and letter case aside -> its number
+    for (int i = 0; i < answers; ++i) {
         if (question.answers.at(i).isEmpty()) {
             refuse(question.line, QStringLiteral("answer %1 is empty").arg(i + 1));
             return;
         }
+        const QString key = question.answers.at(i).simplified().toCaseFolded();
+        if (const auto first = seen.constFind(key); first != seen.constEnd()) {
+            refuse(question.line, QStringLiteral("answers %1 and %2 are the same").arg(*first).arg(i + 1));
+            return;
+        }
+        seen.insert(key, i + 1);
+    }
+    if (answers != bank::ExamAnswers && credited > 2) {
+        refuse(question.line, QStringLiteral("%1 correct answers of %2; a practice question has one or two")
+                                  .arg(credited)
+                                  .arg(answers));
+        return;
     }
     if (m_source.title.isEmpty())
         m_source.title = m_category;
-    m_source.questions.append(std::move(question));
+    if (m_sink.question)
+        m_sink.question(std::move(question));
+    else
+        m_source.questions.append(std::move(question));
 }
 
 std::optional<QByteArray> decodeBase64(QByteArrayView text)
@@ -182,15 +230,23 @@ bool takeExhibit(const QList<HtmlImage> &images, int line, const PictureFinder &
         }
         found = *picture;
     }
-    QString reason;
-    const QString type = pictureType(found.data, &reason);
-    if (type.isEmpty()) {
-        builder.error(found.line > 0 ? found.line : line,
-                      QStringLiteral("the picture \"%1\" %2").arg(found.name.isEmpty() ? shown : found.name,
-                                                                              reason));
+    return takePicture(found, shown, line, question, builder);
+}
+
+bool takePicture(const FoundPicture &found, const QString &shown, int line, Question *question,
+                 SourceBuilder &builder)
+{
+    const CheckedPicture picture = checkPicture(found.data);
+    const QString name = found.name.isEmpty() ? shown : found.name;
+    const int where = found.line > 0 ? found.line : line;
+    if (picture.type.isEmpty()) {
+        builder.problem(picture.unsafe ? Problem::Refused : Problem::Error, where,
+                        QStringLiteral("the picture \"%1\" %2").arg(name, picture.reason));
         return false;
     }
-    question->exhibit = Picture{found.data, found.name, type};
+    for (const QString &change : picture.changes)
+        builder.problem(Problem::Note, where, QStringLiteral("note: the picture \"%1\" was made safe: %2").arg(name, change));
+    question->exhibit = Picture{picture.data, found.name, picture.type};
     return true;
 }
 
@@ -200,6 +256,22 @@ bool noPictures(const QList<HtmlImage> &images, int line, const QString &where, 
         return true;
     builder.refuse(line, QStringLiteral("a picture in %1; only the question text can show one").arg(where));
     return false;
+}
+
+bool noMedia(const QList<HtmlMedia> &media, int line, const QString &where, SourceBuilder &builder)
+{
+    if (media.isEmpty())
+        return true;
+    const HtmlMedia &first = media.first();
+    const QString src = first.src.size() > 80 ? first.src.left(77) + QStringLiteral("...") : first.src;
+    builder.refuse(line, QStringLiteral("%1 has %2%3, which a Vextor question cannot carry")
+                             .arg(where, first.kind, src.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(src)));
+    return false;
+}
+
+bool plainOnly(const HtmlText &text, int line, const QString &where, SourceBuilder &builder)
+{
+    return noPictures(text.images, line, where, builder) && noMedia(text.media, line, where, builder);
 }
 
 QString resolvedReference(const QString &base, const QString &src)

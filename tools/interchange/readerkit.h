@@ -23,14 +23,28 @@ enum class TextFormat {
 
 HtmlText convertText(const QString &raw, TextFormat format);
 
-// The lines of a text file's content, whatever its line ends (\r\n, \n or \r).
-QStringList textLines(const QString &text);
+// The lines of a text file's content one at a time, whatever its line ends (\r\n, \n
+// or \r), without copying them.
+class LineReader
+{
+public:
+    explicit LineReader(QStringView text) : m_text(text) {}
+    // The next line and its number (from 1); false after the last.
+    bool next(QStringView *line, int *number);
 
-// The questions and problems of one input as a reader finds them.
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+    int m_number = 0;
+    bool m_done = false;
+};
+
+// The questions and problems of one input as a reader finds them: handed to the sink,
+// or where it has none, kept for take().
 class SourceBuilder
 {
 public:
-    explicit SourceBuilder(const QString &file) : m_file(file) {}
+    explicit SourceBuilder(const QString &file, const Sink &sink = {}) : m_file(file), m_sink(sink) {}
 
     // The file that problems and questions from now on are in (an entry of a package).
     void setFile(const QString &file) { m_file = file; }
@@ -38,13 +52,18 @@ public:
     // added in names the source.
     void setCategory(const QString &category) { m_category = category; }
     void setTitle(const QString &title) { m_source.title = title; }
+    // While `prefix` is set, an error is a refusal of the question it is in, its message
+    // after `prefix` (one item of a package that cannot be read leaves the others).
+    void setRefusingErrors(const QString &prefix) { m_refusingErrors = prefix; }
 
     void refuse(int line, const QString &message) { problem(Problem::Refused, line, message); }
-    void error(int line, const QString &message) { problem(Problem::Error, line, message); }
-    void problem(Problem::Kind kind, int line, const QString &message);
-    // A question of a kind Vextor has no place for ("true/false").
-    void refuseKind(int line, const QString &kind);
-    bool hasErrors() const;
+    void error(int line, const QString &message, int column = 0) { problem(Problem::Error, line, message, column); }
+    void problem(Problem::Kind kind, int line, const QString &message, int column = 0);
+    // A question of a kind Vextor has no place for, in words ("essay", "graphic
+    // association"), and what more tells it where the words alone do not.
+    void refuseKind(int line, const QString &kind, const QString &detail = QString());
+    bool hasErrors() const { return m_errors > 0; }
+    int problemCount() const { return m_problems; }
 
     // Tidies the texts of `question`; adds it when it fits a Vextor question, else refuses it.
     void add(Question question);
@@ -53,9 +72,16 @@ public:
 
 private:
     QString m_file;
+    Sink m_sink;
     QString m_category;
     Source m_source;
+    QString m_refusingErrors;
+    int m_errors = 0;
+    int m_problems = 0;
 };
+
+// `words` after "a" or "an", as its first letter asks ("an essay", "a cloze").
+QString withArticle(const QString &words);
 
 // A picture an input refers to, as found: its bytes, the line that holds them (0: the
 // question's) and its file name.
@@ -79,8 +105,20 @@ PictureFinder lookupFinder(const FileLookup &files, const QString &base);
 bool takeExhibit(const QList<HtmlImage> &images, int line, const PictureFinder &find, Question *question,
                  SourceBuilder &builder);
 
+// Makes `found` the exhibit of `question` where it is a picture that can be shown (`shown`
+// names it in a message); an error otherwise. False when it is not.
+bool takePicture(const FoundPicture &found, const QString &shown, int line, Question *question,
+                 SourceBuilder &builder);
+
 // Refuses a picture where Vextor shows none (in an answer, in feedback). False if so.
 bool noPictures(const QList<HtmlImage> &images, int line, const QString &where, SourceBuilder &builder);
+
+// Refuses what a text plays or embeds (a sound, a video): a question cannot carry it, and
+// would be left unanswerable. `where` is the text ("the question text"). False if so.
+bool noMedia(const QList<HtmlMedia> &media, int line, const QString &where, SourceBuilder &builder);
+
+// Both of the above, for a text that may show neither.
+bool plainOnly(const HtmlText &text, int line, const QString &where, SourceBuilder &builder);
 
 // Base64 as the formats write it (line breaks and blanks allowed); nothing when it does not decode.
 std::optional<QByteArray> decodeBase64(QByteArrayView text);

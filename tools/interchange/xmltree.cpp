@@ -1,5 +1,8 @@
 #include "xmltree.h"
 
+#include "htmltext.h"
+
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace vextor {
@@ -86,17 +89,43 @@ QString XmlNode::innerMarkup(const Replace &replace) const
     return markup;
 }
 
-bool parseXml(const QByteArray &data, XmlNode *document, int *errorLine, QString *error)
+namespace {
+
+// True when the document's XML declaration names an encoding other than UTF-8, or it
+// starts as UTF-16 does; its bytes are then the reader's to decode.
+bool declaresOtherEncoding(const QByteArray &data)
+{
+    if (data.startsWith("\xff\xfe") || data.startsWith("\xfe\xff"))
+        return true;
+    static const QRegularExpression declaration(
+        QStringLiteral("^(?:\\x{feff})?<\\?xml[^>]*?\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
+    const QRegularExpressionMatch match = declaration.match(QString::fromLatin1(data.left(200)));
+    if (!match.hasMatch())
+        return false;
+    const QString name = match.captured(1).toLower();
+    return name != QLatin1String("utf-8") && name != QLatin1String("utf8");
+}
+
+// The reading of parseXml() and parseXmlChildren(): with `each`, the children of the root
+// are handed over one by one instead of kept.
+bool readXml(const QByteArray &data, XmlNode *document, const EachChild &each, XmlError *error)
 {
     *document = XmlNode();
+    *error = XmlError();
+    if (!declaresOtherEncoding(data) && findBadUtf8(data, &error->line, &error->column)) {
+        error->message = QStringLiteral("the text is not UTF-8");
+        return false;
+    }
     QXmlStreamReader xml(data);
     std::vector<XmlNode *> open{document};  // each is the last child of the one before
     int nodes = 0;
     const auto fail = [&](const QString &message) {
-        *errorLine = int(qMax<qint64>(1, xml.lineNumber()));
-        *error = message;
+        error->line = int(qMax<qint64>(1, xml.lineNumber()));
+        error->message = message;
         return false;
     };
+    // Where a child of the root is handed over: the depth of the root's children.
+    const std::size_t handOver = each ? 3 : 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
@@ -119,8 +148,18 @@ bool parseXml(const QByteArray &data, XmlNode *document, int *errorLine, QString
         }
         case QXmlStreamReader::EndElement:
             open.pop_back();
+            if (open.size() + 1 == handOver) {
+                std::vector<XmlNode> &children = open.back()->children;
+                const bool more = each(*open.back(), children.back());
+                children.clear();
+                nodes = 0;
+                if (!more)
+                    return true;
+            }
             break;
         case QXmlStreamReader::Characters: {
+            if (handOver && open.size() + 1 == handOver)
+                break;  // text between the root's children
             std::vector<XmlNode> &siblings = open.back()->children;
             if (!siblings.empty() && !siblings.back().isElement()) {
                 siblings.back().text += xml.text();
@@ -141,6 +180,24 @@ bool parseXml(const QByteArray &data, XmlNode *document, int *errorLine, QString
     if (xml.hasError())
         return fail(xml.errorString());
     return true;
+}
+
+} // namespace
+
+bool parseXml(const QByteArray &data, XmlNode *document, XmlError *error)
+{
+    return readXml(data, document, {}, error);
+}
+
+bool parseXmlChildren(const QByteArray &data, XmlNode *root, const EachChild &each, XmlError *error)
+{
+    XmlNode document;
+    const bool ok = readXml(data, &document, each, error);
+    if (const XmlNode *element = rootElement(document))
+        *root = *element;
+    else
+        *root = XmlNode();
+    return ok;
 }
 
 const XmlNode *rootElement(const XmlNode &document)

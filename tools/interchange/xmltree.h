@@ -1,9 +1,11 @@
 #pragma once
 
-// A whole XML document in memory, read the safe way for files from elsewhere: a document
-// type declaration (DTD) is refused, so no entity but the five predefined ones can be
-// used and nothing outside the document is ever read; nesting and the number of elements
-// are limited, so a small file cannot make a deep or huge tree.
+// An XML document in memory, read the safe way for files from elsewhere: a document type
+// declaration (DTD) is refused, so no entity but the five predefined ones can be used and
+// nothing outside the document is ever read; nesting and the number of elements are
+// limited, so a small file cannot make a deep or huge tree. A document that declares no
+// other encoding must be UTF-8, and the first byte that is not is named by line and column.
+// A large document can be read one child of its root element at a time.
 
 #include <QByteArray>
 #include <QList>
@@ -41,9 +43,25 @@ struct XmlNode
 constexpr int MaxXmlDepth = 256;
 constexpr int MaxXmlNodes = 500000;
 
+// Where and why a document does not read.
+struct XmlError
+{
+    int line = 0;
+    int column = 0;  // 0: not known
+    QString message;
+};
+
 // Reads `data` into `document` (a node without name whose children are the top level).
-// False with the line and the reason for what is not well-formed or refused.
-bool parseXml(const QByteArray &data, XmlNode *document, int *errorLine, QString *error);
+// False with what is not well-formed or refused.
+bool parseXml(const QByteArray &data, XmlNode *document, XmlError *error);
+
+// Reads `data` as parseXml() does, holding one child element of the root at a time: `each`
+// is called with the root element (without its other children) and each child element in
+// turn (the text between them is dropped), and may stop the reading by returning false;
+// `root` gets the root element without its children. The limits of depth and elements
+// apply to each child.
+using EachChild = std::function<bool(const XmlNode &root, const XmlNode &child)>;
+bool parseXmlChildren(const QByteArray &data, XmlNode *root, const EachChild &each, XmlError *error);
 
 // The root element of a parsed document, or null.
 const XmlNode *rootElement(const XmlNode &document);
