@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./test.sh   installs what is missing, builds, and runs every test (no display needed),
-#             then runs them all again built with AddressSanitizer and UBSan, and the
+#             then runs them all again built with AddressSanitizer and UBSan, with the
 #             readers' fuzz targets once over their seeds
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,10 +14,12 @@ export QT_QPA_PLATFORM=offscreen VEXTOR_PDF_QUEUE
 vextor_build build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
-# The same tests with the sanitizers. Every report stops its process and is also written
-# to a file, so a report from a child process the test did not look at fails the run too.
-# Leaks in the system's libraries that our code cannot free are listed in tests/lsan.supp.
-vextor_build build-asan -DVEXTOR_SANITIZE=ON
+# The same tests with the sanitizers, and the checks of the readers' fuzz targets over
+# their seeds; only what the tests run is built. Every report stops its process and is also
+# written to a file, so a report from a child process the test did not look at fails the
+# run too. Leaks in the system's libraries that our code cannot free are listed in
+# tests/lsan.supp.
+VEXTOR_BUILD_TARGETS=testprograms vextor_build build-asan -DVEXTOR_SANITIZE=ON
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
@@ -31,16 +33,4 @@ if compgen -G "$reports/*" >/dev/null; then
 fi
 [[ -z ${failed:-} ]] || exit 1
 
-# The fuzz targets of the question-format readers (./fuzz.sh fuzzes with them), built with
-# clang and run once over each of their seeds, each seed within the time limit the fuzzing
-# has (the seeds hold inputs that once took minutes).
-vextor_fuzz_build
-for target in "${VEXTOR_FUZZ_TARGETS[@]}"; do
-    mapfile -t seeds < <(vextor_fuzz_seeds "$target")
-    if ! "build-fuzz/bin/fuzz_$target" -timeout=10 "${seeds[@]}" >"build-fuzz/seeds-$target.log" 2>&1; then
-        cat "build-fuzz/seeds-$target.log" >&2
-        echo "The fuzz target fuzz_$target fails on its seeds." >&2
-        exit 1
-    fi
-done
-echo "All tests passed, also with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets on their seeds."
+echo "All tests passed, also with AddressSanitizer and UndefinedBehaviorSanitizer, with the fuzz targets on their seeds."

@@ -11,6 +11,7 @@
 #include "dataview.h"
 #include "schema.h"
 #include "notice.h"
+#include "registration.h"
 #include "examwindow.h"
 #include "mainwindow.h"
 #include "testsupport.h"
@@ -255,7 +256,7 @@ void ExamStart(benchmark::State &bench, Bank *bank)
         watch.start();
         notice->OKButton_Click();
         watch.stop(bench);
-        if (!session.exam() || session.control<QWidget>(names::Form211, QStringLiteral("text2_0"))
+        if (!session.exam() || session.control<QWidget>(names::Form211, controls::text2_0)
                                    ->property("plainText").toString().isEmpty())
             fail(QStringLiteral("the exam window shows no question"));
         session.leaveExam();
@@ -272,7 +273,7 @@ void Move(benchmark::State &bench, Bank *bank, bool forward)
     Form211 *exam = session.startExam();
     auto *view = exam->findChild<DataView *>(QStringLiteral("iis"));
     auto *tick = session.control(names::Form211, QStringLiteral("Check1"));
-    auto *move = session.control(names::Form211, forward ? QStringLiteral("CmdNextQ") : QStringLiteral("cmdPrevQ"));
+    auto *move = session.control(names::Form211, forward ? controls::CmdNextQ : controls::cmdPrevQ);
     ProgramState &state = session.app().state();
     const int last = view->recordCount();
     auto rewind = [&] {
@@ -344,7 +345,7 @@ void Scoring(benchmark::State &bench, Bank *bank)
         watch.start();
         session.windows().show(names::Form3);
         watch.stop(bench);
-        if (session.control<QWidget>(names::Form3, QStringLiteral("lblScoreObtained"))->property("text").toString()
+        if (session.control<QWidget>(names::Form3, controls::lblScoreObtained)->property("text").toString()
             == QStringLiteral("ScoreObtained"))
             fail(QStringLiteral("the score sheet shows no score"));
         session.leaveExam();

@@ -19,10 +19,9 @@ VEXTOR_FUZZ_TARGETS=(gift aiken moodlexml qti)
 
 # What the tests need besides: a print server with a queue that writes PDF files, the
 # AT-SPI stack (bus launcher and registry, Python bindings) that a screen reader listens on,
-# YAML for Python (the banks' calculations are recomputed from their sources), and the fuzz
-# targets, which run once over their seeds.
+# and YAML for Python (the banks' calculations are recomputed from their sources).
 VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
-                      python3-yaml "${VEXTOR_FUZZ_PACKAGES[@]}")
+                      python3-yaml)
 
 # The learning record store the tests send results to on the loopback (tests/lrs): Node.js
 # from Debian and the npm package pinned in tests/lrs/package-lock.json. A test fixture

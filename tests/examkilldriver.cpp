@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "examwindow.h"
 #include "names.h"
+#include "registration.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -62,8 +63,8 @@ int main(int argc, char **argv)
     app.start();
     t.dialogs().promptAnswers = {QStringLiteral("Kim Doe")};
     app.windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(examNumber))->trigger();
-    click(app, names::frmSplash, QStringLiteral("Command1"));
-    click(app, names::Dialog, QStringLiteral("OKButton"));
+    click(app, names::frmSplash, controls::Command1);
+    click(app, names::Dialog, controls::OKButton);
     Form211 *exam = app.windows().find<Form211>(names::Form211);
     if (!exam || !exam->isVisible()) {
         out << "no exam window" << Qt::endl;
@@ -76,7 +77,7 @@ int main(int argc, char **argv)
     out << "ready" << Qt::endl;
 
     const QString form211 = names::Form211;
-    auto *id = qobject_cast<QLineEdit *>(control(app, form211, QStringLiteral("Text1")));
+    auto *id = qobject_cast<QLineEdit *>(control(app, form211, controls::Text1));
     QTextStream in(stdin);
     int question = 1;
     int onQuestion = 0;
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
                 out << "end" << Qt::endl;
                 return 0;
             }
-            click(app, form211, QStringLiteral("CmdNextQ"));
+            click(app, form211, controls::CmdNextQ);
             ++question;
             onQuestion = 0;
         }

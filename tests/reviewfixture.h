@@ -7,6 +7,7 @@
 #include "exhibitcontrol.h"
 #include "exhibitfile.h"
 #include "exhibitnavigation.h"
+#include "registration.h"
 #include "testsupport.h"
 #include "window.h"
 #include "names.h"

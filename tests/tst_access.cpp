@@ -1,7 +1,7 @@
 // What assistive technology reads of the windows and does with them, and the keys that
 // only add. Qt's accessibility is switched on as a screen reader switches it on, and every
 // event it raises is recorded: the same events its AT-SPI bridge passes on to a screen
-// reader (tools/atspi-check.py shows which of them arrive).
+// reader (tests/atspi-check.py shows which of them arrive).
 
 #include "examdriver.h"
 #include "access.h"
@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -100,7 +101,7 @@ bool activate(QWidget *form)
 // Opens `window` through the steps a candidate takes; false if it did not show.
 bool open(ExamRun &run, const QString &window)
 {
-    Form1 *main = run.t->windows().find<Form1>(names::Form1);
+    Form1 *main = run.t()->windows().find<Form1>(names::Form1);
     auto trigger = [main](const QString &item) { main->item(item)->trigger(); };
     if (window == names::Form1)
         return run.visible(window);
@@ -108,19 +109,19 @@ bool open(ExamRun &run, const QString &window)
         run.chooseExam(1);
     } else if (window == names::Dialog) {
         run.chooseExam(1);
-        run.click(names::frmSplash, "Command1");
+        run.click(names::frmSplash, controls::Command1);
     } else if (window == names::Form211 || window == names::Form5 || window == names::Form2C) {
         run.startExam(1);
         if (window == names::Form5)
-            run.click(names::Form211, "Command1");
+            run.click(names::Form211, controls::Command1);
         if (window == names::Form2C)
-            static_cast<ClickLabel *>(run.control(names::Form211, "Picture1"))->click();
+            static_cast<ClickLabel *>(run.control(names::Form211, controls::Picture1))->click();
     } else if (window == names::Form3 || window.startsWith(QStringLiteral("Form4"))) {
         const int exam = window == names::Form3 ? 1 : window.right(1).toInt();
         run.startExam(exam);
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         if (window != names::Form3)
-            run.click(names::Form3, "CmdAnswers");
+            run.click(names::Form3, controls::CmdAnswers);
     } else if (window.startsWith(QStringLiteral("Form1"))) {
         trigger(QStringLiteral("menuFileSubExam%1").arg(window.right(1).toInt()));
     } else if (window == names::frmAbout) {
@@ -164,7 +165,7 @@ void tickBy(Way way, QAbstractButton *box, int n, QWidget *form)
         break;
     case Way::Digit: {
         // From the question's box, which the candidate cannot edit.
-        auto *question = form->findChild<QPlainTextEdit *>(QStringLiteral("text2_0"));
+        auto *question = form->findChild<QPlainTextEdit *>(controls::text2_0);
         question->setFocus();
         QTest::keyClick(question, Qt::Key(Qt::Key_0 + n));
         break;
@@ -230,6 +231,8 @@ private Q_SLOTS:
     void timeLeftOnDemand();
     void exhibitAndPauseArePressable_data();
     void exhibitAndPauseArePressable();
+    void labelsAndLinksActOnceEveryWay_data();
+    void labelsAndLinksActOnceEveryWay();
     void messageBoxIsReadAsADialog();
     void wholeRunByKeys_data();
     void wholeRunByKeys();
@@ -271,9 +274,9 @@ void TestAccess::everyWayOfTickingWritesOnce()
     QVERIFY(box->isChecked());
     QCOMPARE(run.db.count(QStringLiteral("writes")), 1);
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (TestDatabase::Choices{0, 1, 0, 0}));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
-    run.click(names::Form211, "CmdNextQ");
-    run.click(names::Form211, "cmdPrevQ");
+    QVERIFY(run.t().dialogs().messages.isEmpty());
+    run.click(names::Form211, controls::CmdNextQ);
+    run.click(names::Form211, controls::cmdPrevQ);
     QCOMPARE(run.currentId(), id);
     QVERIFY(box->isChecked());
 
@@ -299,10 +302,10 @@ void TestAccess::historyScopeFollowsEveryWay()
     QFETCH(int, way);
     ExamRun run(false);
     run.startExam(1, QStringLiteral("Ann Lee"));
-    run.click(names::Form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
-    run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
-    auto *window = run.t->windows().find<HistoryWindow>(names::frmHistory);
+    run.click(names::Form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
+    run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
+    auto *window = run.t()->windows().find<HistoryWindow>(names::frmHistory);
     QVERIFY(window && window->form());
     window->selectAttempt(0);
     const QString attempt = window->scope();
@@ -336,8 +339,8 @@ void TestAccess::aRefusedTickShowsWhatIsHeld()
 
     tickBy(Way(way), box, 3, exam->form());
 
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
-    QVERIFY(run.t.dialogs().messages.first().text.startsWith(QStringLiteral("Your answer was not saved.")));
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
+    QVERIFY(run.t().dialogs().messages.first().text.startsWith(QStringLiteral("Your answer was not saved.")));
     QVERIFY(!box->isChecked());
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), id), (TestDatabase::Choices{0, 0, 0, 0}));
     QCOMPARE(run.currentId(), id);
@@ -394,7 +397,7 @@ void TestAccess::lookUpBoxesRefuseEveryChange()
             after += box->isChecked();
         QVERIFY(after > 0);
     }
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestAccess::everyFocusableControlHasAName_data()
@@ -438,17 +441,17 @@ void TestAccess::everyFocusableControlHasAName()
     if (window != names::Form1)
         QVERIFY(checked > 0);
 
-    const QHash<QString, QString> named = {{QStringLiteral("text2_0"), QStringLiteral("Question")},
-                                           {QStringLiteral("LblRec_Count"), QStringLiteral("Question number")},
-                                           {QStringLiteral("LblPause"), QStringLiteral("Pause timer")},
-                                           {QStringLiteral("Picture1"), QStringLiteral("Exhibit")}};
+    const QHash<QString, QString> named = {{controls::text2_0, QStringLiteral("Question")},
+                                           {controls::LblRec_Count, QStringLiteral("Question number")},
+                                           {controls::LblPause, QStringLiteral("Pause timer")},
+                                           {controls::Picture1, QStringLiteral("Exhibit")}};
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         // The viewer's and the About box's Picture1 are pictures, not exhibit controls.
         if (QWidget *control = form->findChild<QWidget *>(it.key());
             control && window != names::Form2C && window != names::frmAbout)
             QCOMPARE(nameOf(control), it.value());
     }
-    if (QWidget *clock = form->findChild<QWidget *>(QStringLiteral("lblClock")))
+    if (QWidget *clock = form->findChild<QWidget *>(controls::lblClock))
         QCOMPARE(nameOf(clock),
                  window == names::Form211 ? QStringLiteral("Time left") : QStringLiteral("Time elapsed"));
     if (window.startsWith(QStringLiteral("Form1")) && window != names::Form1)
@@ -521,7 +524,7 @@ void TestAccess::answerNamesFollowTheQuestion()
     QVERIFY(open(run, window));
     QWidget *form = run.windows().instance(window)->form();
     const bool wrongAnswers = window == names::wrongAnswerWindow(1);
-    const QString question = wrongAnswers ? QStringLiteral("Text1") : QStringLiteral("text2_0");
+    const QString question = wrongAnswers ? controls::Text1 : controls::text2_0;
     static const char *const answerBoxes[4] = {"text2_1", "text2_2", "text2_4", "text2_5"};
     static const char *const showAnswerBoxes[4] = {"text2_2", "text2_3", "text2_4", "text2_5"};
     auto check = [&] {
@@ -574,13 +577,13 @@ void TestAccess::countdownSpeaksOnlyAtItsThresholds()
     ExamRun run(demo);
     run.giveEveryQuestionAnExhibit();
     Form211 *exam = run.startExam(1);
-    QLabel *clock = run.control<QLabel>(names::Form211, "lblClock");
+    QLabel *clock = run.control<QLabel>(names::Form211, controls::lblClock);
     const QPointer<QObject> clockObject(clock);
     const QObject *clockAddress = clock;
     if (covering == names::Form5)
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
     else if (!covering.isEmpty())
-        static_cast<ClickLabel *>(run.control(names::Form211, "Picture1"))->click();
+        static_cast<ClickLabel *>(run.control(names::Form211, controls::Picture1))->click();
     QVERIFY(covering.isEmpty() || run.visible(covering));
     raised.clear();
 
@@ -641,7 +644,7 @@ void TestAccess::timeLeftOnDemand()
     ExamRun run(demo);
     Form211 *exam = run.startExam(1);
     QVERIFY(activate(exam->form()));
-    QWidget *question = run.control(names::Form211, "text2_0");
+    QWidget *question = run.control(names::Form211, controls::text2_0);
     question->setFocus();
     const qint64 allowed = run.profile.examMinutes * 60;
     auto left = [&] { return QStringLiteral("Time left: ") + a11y::spokenDuration(allowed - exam->elapsedSeconds()); };
@@ -653,7 +656,7 @@ void TestAccess::timeLeftOnDemand()
         exam->Timer1_Timer();
     QTest::keyClick(question, Qt::Key_T, Qt::ControlModifier);
     expected << left();
-    auto *pause = static_cast<ClickLabel *>(run.control(names::Form211, "LblPause"));
+    auto *pause = static_cast<ClickLabel *>(run.control(names::Form211, controls::LblPause));
     pause->setFocus();
     QTest::keyClick(pause, Qt::Key_Space);
     QCOMPARE(nameOf(pause), QStringLiteral("Restart timer"));
@@ -681,7 +684,7 @@ void TestAccess::exhibitAndPauseArePressable()
     QVERIFY(open(run, window));
     if (window != names::Form211 && window != names::Form5)
         run.click(window, window == names::wrongAnswerWindow(1) ? "cmdNextQ" : "CmdNextQ");
-    QWidget *exhibit = run.control(window, "Picture1");
+    QWidget *exhibit = run.control(window, controls::Picture1);
     QVERIFY(exhibit->isVisible());
     QAccessibleInterface *iface = accessible(exhibit);
     QCOMPARE(iface->role(), QAccessible::Button);
@@ -692,15 +695,83 @@ void TestAccess::exhibitAndPauseArePressable()
     if (qobject_cast<QAbstractButton *>(exhibit))
         QTRY_VERIFY(run.visible(names::Form2C));  // a push button's press is an animated click
     QVERIFY(run.visible(names::Form2C));
-    run.click(names::Form2C, "Command1");
+    run.click(names::Form2C, controls::Command1);
 
     if (window == names::Form211) {
-        QAccessibleInterface *pause = accessible(run.control(names::Form211, "LblPause"));
+        QAccessibleInterface *pause = accessible(run.control(names::Form211, controls::LblPause));
         QCOMPARE(pause->role(), QAccessible::Button);
         pause->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(run.text(names::Form211, "LblPause"), QStringLiteral("Restart Timer"));
+        QCOMPARE(run.text(names::Form211, controls::LblPause), QStringLiteral("Restart Timer"));
         QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Restart timer"));
     }
+}
+
+void TestAccess::labelsAndLinksActOnceEveryWay_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("role");
+    const struct
+    {
+        QString window;
+        QString control;
+        QAccessible::Role role;
+    } controls[] = {{names::Form211, controls::LblPause, QAccessible::Button},
+                    {names::Form31, controls::HyperLink1, QAccessible::Link}};
+    for (const auto &c : controls) {
+        for (const char *way : {"click", "double click", "Space held", "Enter held", "Press"})
+            QTest::addRow("%s, %s", qPrintable(c.control), way) << c.window << c.control << way << int(c.role);
+    }
+}
+
+// A label that acts as a button and a help page's link act the same way: once for a
+// click, a double click, a key held down or the Press action.
+void TestAccess::labelsAndLinksActOnceEveryWay()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, way);
+    QFETCH(int, role);
+    ExamRun run(false);
+    QVERIFY(open(run, window));
+    QWidget *widget = run.windows().instance(window)->form()->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    int clicks = 0;
+    if (auto *label = qobject_cast<ClickLabel *>(widget))
+        connect(label, &ClickLabel::clicked, label, [&clicks] { ++clicks; });
+    const auto acted = [&] { return clicks + int(run.t().launcher().urls.size()); };
+
+    const QPoint at = widget->rect().center();
+    auto mouse = [&](QEvent::Type type) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    auto key = [&](Qt::Key k, bool repeated) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(widget, &event);
+    };
+    if (way == QLatin1String("click") || way == QLatin1String("double click")) {
+        mouse(QEvent::MouseButtonPress);
+        mouse(QEvent::MouseButtonRelease);
+        if (way == QLatin1String("double click")) {
+            mouse(QEvent::MouseButtonDblClick);
+            mouse(QEvent::MouseButtonRelease);
+        }
+    } else if (way.endsWith(QLatin1String("held"))) {
+        widget->setFocus();
+        const Qt::Key k = way.startsWith(QLatin1String("Space")) ? Qt::Key_Space : Qt::Key_Return;
+        key(k, false);
+        key(k, true);
+        key(k, true);
+    } else {
+        QAccessibleInterface *iface = accessible(widget);
+        QCOMPARE(int(iface->role()), role);
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QCOMPARE(acted(), 1);
 }
 
 void TestAccess::messageBoxIsReadAsADialog()
@@ -754,10 +825,10 @@ void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 // Tab until `name` has the focus, within one round of the window's controls.
-bool tabTo(const char *name)
+bool tabTo(const QString &name)
 {
     for (int i = 0; i < 60; ++i) {
-        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == QLatin1String(name))
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == name)
             return true;
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : front(), Qt::Key_Tab);
     }
@@ -784,7 +855,7 @@ void TestAccess::wholeRunByKeys()
     };
 
     // The Exam menu, its first item, the name prompt (answered by the fake), Next, OK.
-    run.t.dialogs().promptAnswers = {QStringLiteral("Ann Lee")};
+    run.t().dialogs().promptAnswers = {QStringLiteral("Ann Lee")};
     accessKey(Qt::Key_E);
     QTRY_VERIFY(QApplication::activePopupWidget());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
@@ -809,18 +880,18 @@ void TestAccess::wholeRunByKeys()
     QVERIFY(run.exam()->announcer()->text().startsWith(QStringLiteral("Time left: ")));
 
     // The exhibit from the exam window; Return gives the keyboard back to it.
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(names::Form211));
-    QCOMPARE(QApplication::focusWidget(), run.control(names::Form211, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(names::Form211, controls::Picture1));
 
     // Show Answer, its exhibit, and back to the exam.
-    QVERIFY(tabTo("Command1"));
+    QVERIFY(tabTo(controls::Command1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form5));
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Return);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
@@ -836,27 +907,27 @@ void TestAccess::wholeRunByKeys()
     accessKey(Qt::Key_E);
     QTRY_VERIFY(frontIs(names::Form3));
     accessKey(Qt::Key_P);
-    QTRY_COMPARE(run.t.printer().printed.size(), 1);
+    QTRY_COMPARE(run.t().printer().printed.size(), 1);
     accessKey(Qt::Key_V);
     const QString wrong = names::wrongAnswerWindow(1);
     QTRY_VERIFY(frontIs(wrong));
     accessKey(Qt::Key_N);
     // Previous and Print share P: the key only moves between them, pressing neither.
-    const QString shown = run.text(wrong, "Text1");
+    const QString shown = run.text(wrong, controls::Text1);
     accessKey(Qt::Key_P);
     QWidget *firstP = QApplication::focusWidget();
     accessKey(Qt::Key_P);
     QWidget *secondP = QApplication::focusWidget();
     QCOMPARE(QSet<QString>({firstP->objectName(), secondP->objectName()}),
-             QSet<QString>({QStringLiteral("cmdPrevQ"), QStringLiteral("cmdPrintQ")}));
-    QCOMPARE(run.text(wrong, "Text1"), shown);
-    QCOMPARE(run.t.printer().printed.size(), 1);
-    QVERIFY(tabTo("Picture1"));
+             QSet<QString>({controls::cmdPrevQ, controls::cmdPrintQ}));
+    QCOMPARE(run.text(wrong, controls::Text1), shown);
+    QCOMPARE(run.t().printer().printed.size(), 1);
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(wrong));
-    QCOMPARE(QApplication::focusWidget(), run.control(wrong, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(wrong, controls::Picture1));
     accessKey(Qt::Key_S);
     QTRY_VERIFY(frontIs(names::Form3));
     accessKey(Qt::Key_E);
@@ -875,12 +946,12 @@ void TestAccess::wholeRunByKeys()
     QTRY_COMPARE(run.text(review, "LblRec_Count11"), QStringLiteral("1"));
     accessKey(Qt::Key_N);
     QTRY_COMPARE(run.text(review, "LblRec_Count11"), QStringLiteral("2"));
-    QVERIFY(tabTo("Picture1"));
+    QVERIFY(tabTo(controls::Picture1));
     key(Qt::Key_Space);
     QTRY_VERIFY(frontIs(names::Form2C));
     accessKey(Qt::Key_R);
     QTRY_VERIFY(frontIs(review));
-    QCOMPARE(QApplication::focusWidget(), run.control(review, "Picture1"));
+    QCOMPARE(QApplication::focusWidget(), run.control(review, controls::Picture1));
     accessKey(Qt::Key_E);
     QTRY_VERIFY(frontIs(names::Form1));
 }

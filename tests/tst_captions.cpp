@@ -271,7 +271,7 @@ void TestCaptions::everyCaptionFits()
         break;
     case Kind::Notice:
         run.chooseExam(exam);
-        run.click(names::frmSplash, "Command1");
+        run.click(names::frmSplash, controls::Command1);
         look(run, names::Dialog, QStringLiteral("shown"));
         break;
     case Kind::ExamWindow: {
@@ -290,7 +290,7 @@ void TestCaptions::everyCaptionFits()
     }
     case Kind::ShowAnswer:
         run.startExam(exam);
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
         look(run, names::Form5, QStringLiteral("loaded"));
         run.windows().find<Form5>(names::Form5)->Timer1_Timer();
         look(run, names::Form5, QStringLiteral("ticked"));
@@ -299,18 +299,18 @@ void TestCaptions::everyCaptionFits()
         run.startExam(exam);
         for (qint64 id : run.drawnIds())
             run.db.setChoices(exam, id, {1, 0, 0, 0});
-        run.click(names::Form211, "cmdEndExam");
-        QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("1000/1000"));
+        run.click(names::Form211, controls::cmdEndExam);
+        QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("1000/1000"));
         look(run, names::Form3, QStringLiteral("passed"));
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form3, controls::CmdExit);
         run.startExam(exam);
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         look(run, names::Form3, QStringLiteral("failed"));
         break;
     case Kind::WrongAnswers: {
         run.startExam(exam);
-        run.click(names::Form211, "cmdEndExam");
-        run.click(names::Form3, "CmdAnswers");
+        run.click(names::Form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdAnswers);
         const QString window = names::wrongAnswerWindow(exam);
         look(run, window, QStringLiteral("first"));
         for (int n = 1; n < length; ++n)
@@ -334,7 +334,7 @@ void TestCaptions::everyCaptionFits()
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(QDir(run.db.folder()).filePath(QStringLiteral("exhibit.png"))));
-        run.t->state().ExhibitPath = QStringLiteral("exhibit.png");
+        run.t()->state().ExhibitPath = QStringLiteral("exhibit.png");
         run.windows().show(names::Form2C);
         look(run, names::Form2C, QStringLiteral("shown"));
         break;
@@ -354,7 +354,7 @@ void TestCaptions::everyCaptionFits()
     }
 
     QVERIFY2(m_clipped.isEmpty(), qPrintable(QLatin1Char('\n') + m_clipped.join(QLatin1Char('\n'))));
-    QVERIFY2(run.t.dialogs().messages.isEmpty(), qPrintable(run.t.dialogs().texts().join(QLatin1Char('\n'))));
+    QVERIFY2(run.t().dialogs().messages.isEmpty(), qPrintable(run.t().dialogs().texts().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestCaptions)

@@ -6,7 +6,6 @@
 #include "exhibitnavigation.h"
 #include "showanswer.h"
 #include "examinfo.h"
-#include "statements.h"
 #include "ui.h"
 #include "names.h"
 
@@ -92,17 +91,17 @@ void TestExam::splashShowsTheExamRecord()
 
     const QStringList expected{u"QELN test exam"_s, u"A. Author"_s, u"2026"_s, u"What the exam covers."_s, u"No warranty."_s, u"69"_s};
     for (int i = 0; i < 6; ++i) {
-        const QByteArray name = "Text" + QByteArray::number(i + 1);
+        const QString name = QStringLiteral("Text%1").arg(i + 1);
         QCOMPARE(run.text(names::frmSplash, name), expected.at(i));
         QWidget *box = run.control(names::frmSplash, name);
-        QVERIFY2(box->property("readOnly").toBool(), name);
+        QVERIFY2(box->property("readOnly").toBool(), qPrintable(name));
     }
     QVERIFY(qobject_cast<QPlainTextEdit *>(run.control(names::frmSplash, "Text4")));
     QVERIFY(qobject_cast<QLineEdit *>(run.control(names::frmSplash, "Text2")));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 
     // Next: the notice in front, the information window hidden but still loaded.
-    run.click(names::frmSplash, "Command1");
+    run.click(names::frmSplash, controls::Command1);
     QVERIFY(run.visible(names::Dialog));
     QVERIFY(!run.visible(names::frmSplash));
     QVERIFY(run.loaded(names::frmSplash));
@@ -111,7 +110,7 @@ void TestExam::splashShowsTheExamRecord()
     QCOMPARE(notice->size(), QSize(402, 213));
     QCOMPARE(run.text(names::Dialog, "Label1"), fullEdition().noticeText);
     QVERIFY(run.control<QLabel>(names::Dialog, "Label1")->wordWrap());
-    auto *ok = run.control<QPushButton>(names::Dialog, "OKButton");
+    auto *ok = run.control<QPushButton>(names::Dialog, controls::OKButton);
     auto *cancel = run.control<QPushButton>(names::Dialog, "CancelButton");
     QCOMPARE(notice->focusWidget(), ok);
     QCOMPARE(ok->nextInFocusChain(), cancel);
@@ -157,7 +156,7 @@ void TestExam::splashKeepsItsDesignTextsWithoutTheTable()
         const QString shown = box->property(qobject_cast<QLineEdit *>(box) ? "text" : "plainText").toString();
         QCOMPARE(shown, design.at(i));
     }
-    form->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    form->findChild<QPushButton *>(controls::Command1)->click();
     QVERIFY(t->windows().isVisible(names::Dialog));
 }
 
@@ -185,9 +184,9 @@ void TestExam::splashClosesOnAKeyOrAFrameClick()
     else if (action == QLatin1String("key escape"))
         QTest::keyClick(run.control(names::frmSplash, "Text4"), Qt::Key_Escape);
     else if (action == QLatin1String("key on button"))
-        QTest::keyClick(run.control(names::frmSplash, "Command1"), Qt::Key_X);
+        QTest::keyClick(run.control(names::frmSplash, controls::Command1), Qt::Key_X);
     else if (action == QLatin1String("key tab"))
-        QTest::keyClick(run.control(names::frmSplash, "Text1"), Qt::Key_Tab);
+        QTest::keyClick(run.control(names::frmSplash, controls::Text1), Qt::Key_Tab);
     else if (action == QLatin1String("click frame"))
         QTest::mouseClick(run.control(names::frmSplash, "Frame1"), Qt::LeftButton, {}, QPoint(400, 180));
     else
@@ -196,13 +195,13 @@ void TestExam::splashClosesOnAKeyOrAFrameClick()
     QCOMPARE(run.loaded(names::frmSplash), !closes);
     QVERIFY(!run.loaded(names::Dialog));
     QVERIFY(run.visible(names::Form1));
-    QCOMPARE(run.t->state().ExamCode, 3);
-    QCOMPARE(run.t->state().CandidateName, QStringLiteral("Bo"));
+    QCOMPARE(run.t()->state().ExamCode, 3);
+    QCOMPARE(run.t()->state().CandidateName, QStringLiteral("Bo"));
     if (closes) {
         // The next start loads it afresh.
         run.chooseExam(1);
         QVERIFY(run.visible(names::frmSplash));
-        QCOMPARE(run.text(names::frmSplash, "Text1"), QStringLiteral("QELN test exam"));
+        QCOMPARE(run.text(names::frmSplash, controls::Text1), QStringLiteral("QELN test exam"));
     }
 }
 
@@ -224,10 +223,10 @@ void TestExam::noticeOpensTheExamOnlyWhenOffered()
     QFETCH(bool, opens);
     ExamRun run(demo);
     run.chooseExam(1);
-    run.click(names::frmSplash, "Command1");
-    run.t->state().ExamCode = examCode;
+    run.click(names::frmSplash, controls::Command1);
+    run.t()->state().ExamCode = examCode;
 
-    run.click(names::Dialog, "OKButton");
+    run.click(names::Dialog, controls::OKButton);
 
     QCOMPARE(run.visible(names::Form211), opens);
     QCOMPARE(run.visible(names::Dialog), !opens);
@@ -241,26 +240,26 @@ void TestExam::noticeCancelAndCloseBox()
 {
     ExamRun run(false);
     run.chooseExam(1);
-    run.click(names::frmSplash, "Command1");
+    run.click(names::frmSplash, controls::Command1);
     Window *notice = run.windows().instance(names::Dialog);
 
     run.click(names::Dialog, "CancelButton");
     QVERIFY(run.visible(names::Form1));
     QVERIFY(run.visible(names::Dialog));  // left open behind the main window
-    QCOMPARE(run.t->state().ExamCode, 1);
+    QCOMPARE(run.t()->state().ExamCode, 1);
 
     // Another exam: the same notice comes to the front, and OK opens the new choice.
     run.chooseExam(3);
     QVERIFY(run.visible(names::frmSplash));
-    run.click(names::frmSplash, "Command1");
+    run.click(names::frmSplash, controls::Command1);
     QCOMPARE(run.windows().instance(names::Dialog), notice);
-    run.click(names::Dialog, "OKButton");
+    run.click(names::Dialog, controls::OKButton);
     QVERIFY(run.visible(names::Form211));
     QCOMPARE(run.windows().instance(names::Form211)->form()->windowTitle(), QStringLiteral("Exam #3"));
 
     ExamRun second(false);
     second.chooseExam(1);
-    second.click(names::frmSplash, "Command1");
+    second.click(names::frmSplash, controls::Command1);
     second.windows().instance(names::Dialog)->form()->close();
     QVERIFY(!second.loaded(names::Dialog));
     QVERIFY(second.visible(names::Form1));
@@ -290,11 +289,11 @@ void TestExam::examWindowLoads()
     QCOMPARE(form->windowTitle(), caption);
     QVERIFY(form->windowState() & Qt::WindowMaximized);
     QCOMPARE(form->palette().color(QPalette::Window), QColor(224, 224, 224));
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
-    QCOMPARE(run.t->state().QuestionNumber, 1);
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("ClockDisplay"));
-    QCOMPARE(run.text(names::Form211, "LblPause"), QStringLiteral("Pause Timer"));
-    auto *timer = form->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("1"));
+    QCOMPARE(run.t()->state().QuestionNumber, 1);
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("ClockDisplay"));
+    QCOMPARE(run.text(names::Form211, controls::LblPause), QStringLiteral("Pause Timer"));
+    auto *timer = form->findChild<QTimer *>(controls::Timer1);
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
 
@@ -302,8 +301,7 @@ void TestExam::examWindowLoads()
     const QList<qint64> drawn = run.drawnIds();
     QCOMPARE(drawn.size(), run.profile.examLength);
     QCOMPARE(run.currentId(), drawn.first());
-    QCOMPARE(w->examLoadStatement(), store::sql::examLoad(exam));
-    QCOMPARE(run.text(names::Form211, "text2_0"), QStringLiteral("exam%1 question %2").arg(exam).arg(drawn.first()));
+    QCOMPARE(run.text(names::Form211, controls::text2_0), QStringLiteral("exam%1 question %2").arg(exam).arg(drawn.first()));
     QCOMPARE(run.text(names::Form211, "text2_5"), QStringLiteral("exam%1 q%2 answer 4").arg(exam).arg(drawn.first()));
     for (const char *name : {"text2_0", "text2_1", "text2_2", "text2_4", "text2_5"}) {
         auto *box = run.control<QPlainTextEdit>(names::Form211, name);
@@ -311,10 +309,10 @@ void TestExam::examWindowLoads()
         QCOMPARE(box->font().family(), QStringLiteral("Courier New"));
     }
     QVERIFY(!run.control(names::Form211, "text2_3"));
-    QVERIFY(run.control<QLineEdit>(names::Form211, "Text1")->isReadOnly());
-    QCOMPARE(run.control(names::Form211, "Picture1")->geometry(), picture);
-    QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
-    QCOMPARE(run.control(names::Form211, "CmdNextQ")->geometry(), QRect(328, 512, 177, 33));
+    QVERIFY(run.control<QLineEdit>(names::Form211, controls::Text1)->isReadOnly());
+    QCOMPARE(run.control(names::Form211, controls::Picture1)->geometry(), picture);
+    QVERIFY(!run.control(names::Form211, controls::Picture1)->isVisible());
+    QCOMPARE(run.control(names::Form211, controls::CmdNextQ)->geometry(), QRect(328, 512, 177, 33));
     QVERIFY(!run.visible(names::Form1) && !run.visible(names::frmSplash) && !run.visible(names::Dialog));
 }
 
@@ -325,21 +323,21 @@ void TestExam::previousAndNextStopAtTheEnds()
     Form211 *w = run.exam();
     const QList<qint64> drawn = run.drawnIds();
 
-    run.click(names::Form211, "cmdPrevQ");
+    run.click(names::Form211, controls::cmdPrevQ);
     QCOMPARE(run.currentId(), drawn.first());
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("1"));
 
     for (int n = 2; n <= 20; ++n) {
         w->CmdNextQ_Click();
         QCOMPARE(run.currentId(), drawn.at(n - 1));
-        QCOMPARE(run.t->state().QuestionNumber, n);
+        QCOMPARE(run.t()->state().QuestionNumber, n);
     }
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     QCOMPARE(run.currentId(), drawn.last());
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("20"));
-    run.click(names::Form211, "cmdPrevQ");
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("20"));
+    run.click(names::Form211, controls::cmdPrevQ);
     QCOMPARE(run.currentId(), drawn.at(18));
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("19"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("19"));
 }
 
 void TestExam::exhibitFollowsTheQuestionFromTheFirst()
@@ -355,9 +353,9 @@ void TestExam::exhibitFollowsTheQuestionFromTheFirst()
     for (int n = 0; n < 6; ++n) {
         const qint64 id = run.currentId();
         const bool exhibit = id % 3 == 0;
-        QCOMPARE(run.control(names::Form211, "Picture1")->isVisible(), exhibit);
-        QCOMPARE(run.t->state().ExhibitPath, exhibit ? QStringLiteral("pics/q%1.png").arg(id) : QString());
-        run.click(names::Form211, "CmdNextQ");
+        QCOMPARE(run.control(names::Form211, controls::Picture1)->isVisible(), exhibit);
+        QCOMPARE(run.t()->state().ExhibitPath, exhibit ? QStringLiteral("pics/q%1.png").arg(id) : QString());
+        run.click(names::Form211, controls::CmdNextQ);
     }
 }
 
@@ -365,7 +363,7 @@ void TestExam::ticksAreWrittenTheMomentTheyAreMade()
 {
     ExamRun run(false);
     run.startExam(2);
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     const qint64 id = run.currentId();
 
     run.click(names::Form211, "Check2");
@@ -373,17 +371,17 @@ void TestExam::ticksAreWrittenTheMomentTheyAreMade()
     // In the database before any move, and the window stays on the question.
     QCOMPARE(run.db.choices(QStringLiteral("exam2"), id), (Choices{0, 1, 0, 1}));
     QCOMPARE(run.currentId(), id);
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("2"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("2"));
 
     run.click(names::Form211, "Check4");
     QCOMPARE(run.db.choices(QStringLiteral("exam2"), id), (Choices{0, 1, 0, 0}));
     QCOMPARE(run.db.choices(QStringLiteral("exam22"), id), (Choices{1, 0, 0, 0}));
 
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     QVERIFY(!run.control<QCheckBox>(names::Form211, "Check2")->isChecked());
-    run.click(names::Form211, "cmdPrevQ");
+    run.click(names::Form211, controls::cmdPrevQ);
     QVERIFY(run.control<QCheckBox>(names::Form211, "Check2")->isChecked());
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestExam::endExamOpensTheScoreSheet_data()
@@ -398,23 +396,23 @@ void TestExam::endExamOpensTheScoreSheet()
     QFETCH(bool, closeBox);
     ExamRun run(false);
     Form211 *w = run.startExam(1);
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     run.answer({1, 0, 0, 0});
-    QPointer<QTimer> timer = w->form()->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QPointer<QTimer> timer = w->form()->findChild<QTimer *>(controls::Timer1);
 
     if (closeBox)
         w->form()->close();
     else
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
 
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
     QVERIFY(!timer || !timer->isActive());
     QCOMPARE(run.windows().instance(names::Form211), w);  // kept until Exit
-    QCOMPARE(run.t->state().QuestionNumber, 2);
+    QCOMPARE(run.t()->state().QuestionNumber, 2);
     QVERIFY(!run.visible(names::Form1));
     // The tick on the question on screen counted.
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("14/1000"));
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("14/1000"));
 }
 
 void TestExam::refusedDrawStillEnds()
@@ -422,16 +420,16 @@ void TestExam::refusedDrawStillEnds()
     ExamRun run(false, 68);
     Form211 *w = run.startExam(1);
 
-    QCOMPARE(run.t.dialogs().texts(),
+    QCOMPARE(run.t().dialogs().texts(),
              QStringList{QStringLiteral("Request is greated than the total number of records.")});
     QVERIFY(w->isVisible());
-    QCOMPARE(run.text(names::Form211, "text2_0"), QString());
-    run.click(names::Form211, "CmdNextQ");
-    run.click(names::Form211, "cmdPrevQ");
+    QCOMPARE(run.text(names::Form211, controls::text2_0), QString());
+    run.click(names::Form211, controls::CmdNextQ);
+    run.click(names::Form211, controls::cmdPrevQ);
     run.click(names::Form211, "Check1");
-    run.click(names::Form211, "Command1");
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
-    QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
+    run.click(names::Form211, controls::Command1);
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("1"));
+    QVERIFY(!run.control(names::Form211, controls::Picture1)->isVisible());
     QVERIFY(w->isVisible());
     QCOMPARE(run.db.count(QStringLiteral("showans")), 0);
 
@@ -439,7 +437,7 @@ void TestExam::refusedDrawStillEnds()
         w->Timer1_Timer();
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
 }
 
 void TestExam::tickWithoutRowsIsNotKept_data()
@@ -469,7 +467,7 @@ void TestExam::timeUpWhileTheDrawMessageIsOpen()
 {
     ExamRun run(true, 19);
     // The countdown keeps ticking behind a message box; here it runs out there.
-    run.t.dialogs().onMessage = [&run](const FakeDialogs::Message &) {
+    run.t().dialogs().onMessage = [&run](const FakeDialogs::Message &) {
         for (int s = 0; s < 900; ++s)
             run.exam()->Timer1_Timer();
     };
@@ -479,7 +477,7 @@ void TestExam::timeUpWhileTheDrawMessageIsOpen()
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
     QVERIFY(!run.visible(names::Form1) && !run.visible(names::Dialog) && !run.visible(names::frmSplash));
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("50/1000"));
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("50/1000"));
 }
 
 void TestExam::countdown_data()
@@ -500,15 +498,15 @@ void TestExam::countdown()
     Form211 *w = run.startExam(1);
 
     w->Timer1_Timer();
-    QCOMPARE(run.text(names::Form211, "lblClock"), first);
-    QCOMPARE(run.t->state().ExamMinutes, allowed / 60);
+    QCOMPARE(run.text(names::Form211, controls::lblClock), first);
+    QCOMPARE(run.t()->state().ExamMinutes, allowed / 60);
     for (int s = 2; s < allowed; ++s)
         w->Timer1_Timer();
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("00:00:01"));
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("00:00:01"));
     QVERIFY(run.loaded(names::Form211));
     QVERIFY(!run.loaded(names::Form3));
 
-    QLabel *clock = run.control<QLabel>(names::Form211, "lblClock");
+    QLabel *clock = run.control<QLabel>(names::Form211, controls::lblClock);
     w->Timer1_Timer();
     QCOMPARE(clock->text(), QStringLiteral("00:00:00"));
     QCOMPARE(w->elapsedSeconds(), qint64(allowed));
@@ -530,29 +528,29 @@ void TestExam::pauseFreezesTheCountdown()
     Form211 *w = run.startExam(1);
     for (int s = 0; s < 10; ++s)
         w->Timer1_Timer();
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:50"));
-    auto *timer = w->form()->findChild<QTimer *>(QStringLiteral("Timer1"));
-    QLabel *pause = run.control<QLabel>(names::Form211, "LblPause");
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("01:14:50"));
+    auto *timer = w->form()->findChild<QTimer *>(controls::Timer1);
+    QLabel *pause = run.control<QLabel>(names::Form211, controls::LblPause);
     QCOMPARE(pause->frameShape(), QFrame::Box);
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Restart Timer"));
     QVERIFY(!timer->isActive());
     w->Timer1_Timer();  // no tick comes while paused
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:50"));
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("01:14:50"));
     QCOMPARE(w->elapsedSeconds(), qint64(10));
 
     // Still usable while paused.
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     run.click(names::Form211, "Check3");
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("2"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("2"));
     QCOMPARE(run.db.choices(QStringLiteral("exam1"), run.currentId()), (Choices{0, 0, 1, 0}));
 
     QTest::mouseClick(pause, Qt::LeftButton);
     QCOMPARE(pause->text(), QStringLiteral("Pause Timer"));
     QVERIFY(timer->isActive());
     w->Timer1_Timer();
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("01:14:49"));
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("01:14:49"));
 
     // A double click is one click, as the window system delivers it: press, release, then
     // a press that is the double click, and its release. The countdown pauses once.
@@ -566,7 +564,7 @@ void TestExam::pauseFreezesTheCountdown()
 
     // End Exam ends a paused exam too.
     QTest::mouseClick(pause, Qt::LeftButton);
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
     QVERIFY(run.visible(names::Form3));
 }
 
@@ -582,16 +580,16 @@ void TestExam::clocksLookAlike()
     QFETCH(bool, demo);
     ExamRun run(demo);
     run.windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
-    run.click(names::reviewWindow(1), "cmdEnd");
+    run.click(names::reviewWindow(1), controls::cmdEnd);
     run.startExam(1);
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
 
-    const QLabel *exam = run.control<QLabel>(names::Form211, "lblClock");
+    const QLabel *exam = run.control<QLabel>(names::Form211, controls::lblClock);
     QVERIFY(exam);
     for (const QString &window : {names::Form5, names::reviewWindow(1)}) {
         Window *w = run.windows().instance(window);
         QVERIFY2(w && w->form(), qPrintable(window));
-        const QLabel *clock = w->form()->findChild<QLabel *>(QStringLiteral("lblClock"));
+        const QLabel *clock = w->form()->findChild<QLabel *>(controls::lblClock);
         QVERIFY2(clock, qPrintable(window));
         QCOMPARE(clock->geometry(), exam->geometry());
         QCOMPARE(clock->frameStyle(), exam->frameStyle());
@@ -605,7 +603,7 @@ void TestExam::clocksLookAlike()
     QVERIFY(exam->font().bold());
 
     // The pause label grew for "Restart Timer", short of "Time Left:" beside it.
-    QWidget *pause = run.control(names::Form211, "LblPause");
+    QWidget *pause = run.control(names::Form211, controls::LblPause);
     QCOMPARE(pause->pos(), ui::place(6000, 120, 1455, 375).topLeft());
     QVERIFY(!pause->geometry().intersects(run.control(names::Form211, "Label1")->geometry()));
 }
@@ -624,14 +622,14 @@ void TestExam::showAnswerRoundTrip()
     const int exam = demo ? 1 : 2;
     run.db.exec(QStringLiteral("UPDATE exam%1%1 SET question = 'key ' || ID").arg(exam));
     Form211 *w = run.startExam(exam);
-    run.click(names::Form211, "CmdNextQ");
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
+    run.click(names::Form211, controls::CmdNextQ);
     run.click(names::Form211, "Check3");
     const qint64 id = run.currentId();
     for (int s = 0; s < 5; ++s)
         w->Timer1_Timer();
 
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
 
     QVERIFY(run.visible(names::Form5));
     QVERIFY(!run.visible(names::Form211));
@@ -641,8 +639,8 @@ void TestExam::showAnswerRoundTrip()
     QCOMPARE(form5->form()->windowTitle(), run.profile.showAnswerCaption);
     QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(id));
     QVERIFY(!run.control(names::Form5, "text2_1")->isEnabled());
-    QCOMPARE(run.text(names::Form5, "text2_0"), QStringLiteral("key %1").arg(id));
-    QCOMPARE(run.text(names::Form5, "Text3"), QStringLiteral("exam%1 q%2 explanation").arg(exam).arg(id));
+    QCOMPARE(run.text(names::Form5, controls::text2_0), QStringLiteral("key %1").arg(id));
+    QCOMPARE(run.text(names::Form5, controls::Text3), QStringLiteral("exam%1 q%2 explanation").arg(exam).arg(id));
     // The key's flags, not the candidate's ticks; nothing there takes input.
     QVERIFY(run.control<QCheckBox>(names::Form5, "Check1")->isChecked());
     QVERIFY(!run.control<QCheckBox>(names::Form5, "Check3")->isChecked());
@@ -650,49 +648,49 @@ void TestExam::showAnswerRoundTrip()
         QVERIFY2(run.control<QPlainTextEdit>(names::Form5, name)->isReadOnly(), name);
     QTest::mouseClick(run.control(names::Form5, "Check2"), Qt::LeftButton);
     QVERIFY(!run.control<QCheckBox>(names::Form5, "Check2")->isChecked());
-    QCOMPARE(run.text(names::Form5, "lblClock"), QStringLiteral("ClockDisplay"));
+    QCOMPARE(run.text(names::Form5, controls::lblClock), QStringLiteral("ClockDisplay"));
 
     // Both clocks run: the exam's countdown while its window is hidden.
     for (int s = 0; s < 3; ++s) {
         form5->Timer1_Timer();
         w->Timer1_Timer();
     }
-    QCOMPARE(run.text(names::Form5, "lblClock"), QStringLiteral("00:00:03"));
+    QCOMPARE(run.text(names::Form5, controls::lblClock), QStringLiteral("00:00:03"));
 
-    run.click(names::Form5, "cmdEnd");
+    run.click(names::Form5, controls::cmdEnd);
 
     QVERIFY(run.visible(names::Form211));
     QVERIFY(!run.loaded(names::Form5));
     QCOMPARE(run.currentId(), id);
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("3"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("3"));
     QVERIFY(run.control<QCheckBox>(names::Form211, "Check3")->isChecked());
-    QCOMPARE(run.text(names::Form211, "lblClock"), run.profile.isDemo() ? QStringLiteral("00:14:52")
+    QCOMPARE(run.text(names::Form211, controls::lblClock), run.profile.isDemo() ? QStringLiteral("00:14:52")
                                                                     : QStringLiteral("01:14:52"));
     QCOMPARE(run.db.choices(QStringLiteral("exam%1%1").arg(exam), id), (Choices{1, 0, 0, 0}));
 
     // A second visit: one showans row, the new question; the clock starts afresh in the
     // full edition and goes on in the demo.
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     const qint64 next = run.currentId();
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
     QCOMPARE(run.db.ids(QStringLiteral("SELECT id FROM showans")), QList<qint64>{next});
     QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(next));
     form5 = run.windows().find<Form5>(names::Form5);
     form5->Timer1_Timer();
-    QCOMPARE(run.text(names::Form5, "lblClock"), demo ? QStringLiteral("00:00:04") : QStringLiteral("00:00:01"));
+    QCOMPARE(run.text(names::Form5, controls::lblClock), demo ? QStringLiteral("00:00:04") : QStringLiteral("00:00:01"));
 
     // Its close box returns as well.
     form5->form()->close();
     QVERIFY(run.visible(names::Form211));
     QVERIFY(!run.loaded(names::Form5));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestExam::showAnswerShowsTheQuestionOnScreenNow()
 {
     ExamRun run(false);
     run.startExam(1);
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
     const qint64 first = run.currentId();
     auto *form5 = run.windows().find<Form5>(names::Form5);
     form5->Timer1_Timer();
@@ -700,12 +698,12 @@ void TestExam::showAnswerShowsTheQuestionOnScreenNow()
     run.windows().hide(names::Form5);
     run.windows().show(names::Form211);
 
-    run.click(names::Form211, "CmdNextQ");
+    run.click(names::Form211, controls::CmdNextQ);
     const qint64 second = run.currentId();
     QVERIFY(second != first);
     // What the box shows is not what is handed on: the row is.
-    run.control<QLineEdit>(names::Form211, "Text1")->setText(QStringLiteral("999"));
-    run.click(names::Form211, "Command1");
+    run.control<QLineEdit>(names::Form211, controls::Text1)->setText(QStringLiteral("999"));
+    run.click(names::Form211, controls::Command1);
 
     QVERIFY(run.visible(names::Form5));
     QCOMPARE(run.text(names::Form5, "text2_1"), QString::number(second));
@@ -721,10 +719,10 @@ void TestExam::showAnswerFailureKeepsTheExam()
                                " BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     run.startExam(1);
 
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
 
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
-    QVERIFY(run.t.dialogs().messages.first().text.contains(QStringLiteral("disk I/O error")));
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
+    QVERIFY(run.t().dialogs().messages.first().text.contains(QStringLiteral("disk I/O error")));
     QVERIFY(run.visible(names::Form211));
     QVERIFY(!run.loaded(names::Form5));
     // Nothing half done: the earlier row is still there.
@@ -743,9 +741,9 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     QFETCH(bool, demo);
     ExamRun run(demo);
     Form211 *w = run.startExam(1);
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
     const QList<qint64> drawn = run.drawnIds();
-    const int reseeds = run.t.random().reseedCount();
+    const int reseeds = run.t().random().reseedCount();
 
     const int allowed = run.profile.examMinutes * 60;
     for (int s = 0; s < allowed; ++s)
@@ -762,14 +760,14 @@ void TestExam::timeUpWhileShowAnswerIsOpen()
     QVERIFY(!run.visible(names::Form3));
     QCOMPARE(run.windows().instance(names::Form3), sheet);
 
-    run.click(names::Form5, "cmdEnd");
+    run.click(names::Form5, controls::cmdEnd);
 
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
     QVERIFY(!run.loaded(names::Form5));
     QCOMPARE(run.drawnIds(), drawn);
-    QCOMPARE(run.t.random().reseedCount(), reseeds);
-    QCOMPARE(run.t->state().QuestionNumber, 1);
+    QCOMPARE(run.t().random().reseedCount(), reseeds);
+    QCOMPARE(run.t()->state().QuestionNumber, 1);
 }
 
 void TestExam::exhibitControlsOpenTheViewer_data()
@@ -801,33 +799,33 @@ void TestExam::exhibitControlsOpenTheViewer()
     addStandIns(run.windows(), {names::Form2C});
     run.startExam(1);
     while (run.currentId() != 1)
-        run.click(names::Form211, "CmdNextQ");
+        run.click(names::Form211, controls::CmdNextQ);
 
     // Without an exhibit: the exam's picture is hidden, the Show Answer button does nothing.
     if (window == names::Form5) {
-        run.click(names::Form211, "Command1");
-        QVERIFY(!run.control(names::Form5, "Picture1")->isVisible());
-        run.click(names::Form5, "Picture1");
+        run.click(names::Form211, controls::Command1);
+        QVERIFY(!run.control(names::Form5, controls::Picture1)->isVisible());
+        run.click(names::Form5, controls::Picture1);
         QVERIFY(!run.loaded(names::Form2C));
         QVERIFY(run.visible(names::Form5));
-        run.click(names::Form5, "cmdEnd");
+        run.click(names::Form5, controls::cmdEnd);
     } else {
-        QVERIFY(!run.control(names::Form211, "Picture1")->isVisible());
+        QVERIFY(!run.control(names::Form211, controls::Picture1)->isVisible());
     }
 
-    run.click(names::Form211, run.t->state().QuestionNumber == length ? "cmdPrevQ" : "CmdNextQ");
+    run.click(names::Form211, run.t()->state().QuestionNumber == length ? "cmdPrevQ" : "CmdNextQ");
     const qint64 id = run.currentId();
     if (window == names::Form5) {
-        run.click(names::Form211, "Command1");
-        QVERIFY(run.control(names::Form5, "Picture1")->isVisible());
-        run.click(names::Form5, "Picture1");
+        run.click(names::Form211, controls::Command1);
+        QVERIFY(run.control(names::Form5, controls::Picture1)->isVisible());
+        run.click(names::Form5, controls::Picture1);
     } else {
-        QWidget *picture = run.control(names::Form211, "Picture1");
+        QWidget *picture = run.control(names::Form211, controls::Picture1);
         QVERIFY(picture->isVisible());
         QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
     }
 
-    QCOMPARE(run.t->state().ExhibitPath, QStringLiteral("pics/q%1.png").arg(id));
+    QCOMPARE(run.t()->state().ExhibitPath, QStringLiteral("pics/q%1.png").arg(id));
     QVERIFY(run.visible(names::Form2C));
     // The full edition hides the caller while the viewer is open.
     QCOMPARE(run.windows().isVisible(window), demo);

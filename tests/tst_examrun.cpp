@@ -55,23 +55,23 @@ void TestExamRun::wholeExam()
     const QList<qint64> firstDraw = run.drawnIds();
     // The first `wrong` questions get a wrong tick, the others the keyed answer.
     for (int n = 1; n <= length; ++n) {
-        QCOMPARE(run.text(names::Form211, "LblRec_Count"), QString::number(n));
+        QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QString::number(n));
         run.answer(n <= wrong ? Choices{0, 1, 0, 0} : Choices{1, 0, 0, 0});
         if (n % 10 == 0)
             w->Timer1_Timer();
         if (n < length)
-            run.click(names::Form211, "CmdNextQ");
+            run.click(names::Form211, controls::CmdNextQ);
     }
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
 
     QVERIFY(run.visible(names::Form3));
     QCOMPARE(run.text(names::Form3, "lblCandName"), name.isNull() ? QString() : name);
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), score);
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), score);
     QCOMPARE(run.text(names::Form3, "Label1"), message);
     QCOMPARE(run.text(names::Form3, "lblExamDate"), QStringLiteral("12 Dec 2026"));
     QCOMPARE(run.text(names::Form3, "lblExamTime"), QStringLiteral("14:30:05"));
 
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form3, controls::CmdExit);
 
     const QString table = QStringLiteral("exam%1").arg(exam);
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE correctanswer1 + correctanswer2"
@@ -79,22 +79,22 @@ void TestExamRun::wholeExam()
                                .arg(table))
                  .toInt(),
              0);
-    QCOMPARE(run.t->state().ExamCode, 0);
-    QCOMPARE(run.t->state().QuestionNumber, 0);
-    QCOMPARE(run.t->state().WrongAnswerCode, 0);
+    QCOMPARE(run.t()->state().ExamCode, 0);
+    QCOMPARE(run.t()->state().QuestionNumber, 0);
+    QCOMPARE(run.t()->state().WrongAnswerCode, 0);
     QVERIFY(run.visible(names::Form1));
     QVERIFY(!run.windows().instance(names::Form211));
     QVERIFY(!run.windows().instance(names::Form3));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 
     // A second exam of the run: question 1, the full time, a new draw, nothing ticked.
     Form211 *second = run.startExam(exam);
     QVERIFY(second && second != w);
-    QCOMPARE(run.text(names::Form211, "LblRec_Count"), QStringLiteral("1"));
-    QCOMPARE(run.text(names::Form211, "lblClock"), QStringLiteral("ClockDisplay"));
+    QCOMPARE(run.text(names::Form211, controls::LblRec_Count), QStringLiteral("1"));
+    QCOMPARE(run.text(names::Form211, controls::lblClock), QStringLiteral("ClockDisplay"));
     QCOMPARE(second->elapsedSeconds(), qint64(0));
     second->Timer1_Timer();
-    QCOMPARE(run.text(names::Form211, "lblClock"), demo ? QStringLiteral("00:14:59") : QStringLiteral("01:14:59"));
+    QCOMPARE(run.text(names::Form211, controls::lblClock), demo ? QStringLiteral("00:14:59") : QStringLiteral("01:14:59"));
     QVERIFY(run.drawnIds() != firstDraw);
     QCOMPARE(run.currentId(), run.drawnIds().first());
     QCOMPARE(run.db.choices(table, run.currentId()), (Choices{0, 0, 0, 0}));

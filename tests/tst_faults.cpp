@@ -384,7 +384,7 @@ void TestFaults::databaseFaults()
     QFETCH(QStringList, expected);
 
     ExamRun run(demo);
-    FakeDialogs &dialogs = run.t.dialogs();
+    FakeDialogs &dialogs = run.t().dialogs();
     Form211 *exam = nullptr;
     // Up to the step, fault-free.
     switch (step) {
@@ -403,7 +403,7 @@ void TestFaults::databaseFaults()
     case Step::ScoreExit:
         exam = run.startExam(1);
         run.answer({0, 1, 0, 0});
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         QVERIFY(run.visible(names::Form3));
         break;
     }
@@ -418,43 +418,43 @@ void TestFaults::databaseFaults()
     case Step::ExamMenu:
         run.chooseExam(1);
         if (run.visible(names::frmSplash))
-            run.click(names::frmSplash, "Command1");
+            run.click(names::frmSplash, controls::Command1);
         if (run.visible(names::Dialog))
-            run.click(names::Dialog, "OKButton");
+            run.click(names::Dialog, controls::OKButton);
         break;
     case Step::Tick:
         run.click(names::Form211, "Check3");
         // The box shows what the database holds.
         QVERIFY(!run.control<QAbstractButton>(names::Form211, "Check3")->isChecked());
         QCOMPARE(run.currentId(), shownId);
-        QCOMPARE(run.text(names::Form211, "text2_0"), QStringLiteral("exam1 question %1").arg(shownId));
+        QCOMPARE(run.text(names::Form211, controls::text2_0), QStringLiteral("exam1 question %1").arg(shownId));
         break;
     case Step::ShowAnswer:
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
         // Either the exam window stays, or Show Answer opened without its fields; its
         // Return leads back.
         if (run.visible(names::Form5))
-            run.click(names::Form5, "cmdEnd");
+            run.click(names::Form5, controls::cmdEnd);
         QVERIFY(run.visible(names::Form211));
         break;
     case Step::ScoreSheet:
         // The sheet shows its score all the same.
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         QVERIFY(run.visible(names::Form3));
-        QVERIFY(run.text(names::Form3, "lblScoreObtained").endsWith(QLatin1String("/1000")));
+        QVERIFY(run.text(names::Form3, controls::lblScoreObtained).endsWith(QLatin1String("/1000")));
         break;
     case Step::WrongAnswers:
-        run.click(names::Form3, "CmdAnswers");
+        run.click(names::Form3, controls::CmdAnswers);
         QVERIFY(!run.visible(names::wrongAnswerWindow(1)));
         QVERIFY(run.visible(names::Form3));
         break;
     case Step::ScoreExit:
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form3, controls::CmdExit);
         QVERIFY(run.visible(names::Form1));
         QVERIFY(!run.loaded(names::Form211));
         break;
     case Step::Review:
-        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
         QVERIFY(run.visible(names::Form1));
         QVERIFY(!run.visible(names::reviewWindow(1)));
         break;
@@ -480,13 +480,13 @@ void TestFaults::databaseFaults()
     case Step::ExamMenu:
         // Back to the main window whichever way the windows left open lead.
         if (run.visible(names::Form211))
-            run.click(names::Form211, "cmdEndExam");
+            run.click(names::Form211, controls::cmdEndExam);
         if (run.visible(names::Form3))
-            run.click(names::Form3, "CmdExit");
+            run.click(names::Form3, controls::CmdExit);
         if (run.visible(names::Dialog))
             run.click(names::Dialog, "CancelButton");
         if (run.loaded(names::frmSplash))
-            run.t->windows().unload(names::frmSplash);
+            run.t()->windows().unload(names::frmSplash);
         QVERIFY(run.visible(names::Form1));
         dialogs.messages.clear();
         QVERIFY(run.startExam(1));
@@ -499,8 +499,8 @@ void TestFaults::databaseFaults()
         if (!openConnectionsRecover) {
             // SQLite keeps a connection read-only once it has read such a header: a new
             // exam, on new connections, takes the tick.
-            run.click(names::Form211, "cmdEndExam");
-            run.click(names::Form3, "CmdExit");
+            run.click(names::Form211, controls::cmdEndExam);
+            run.click(names::Form3, controls::CmdExit);
             QVERIFY(run.startExam(1));
             id = run.currentId();
         }
@@ -510,7 +510,7 @@ void TestFaults::databaseFaults()
         break;
     }
     case Step::ShowAnswer:
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
         QVERIFY(run.visible(names::Form5));
         QCOMPARE(run.text(names::Form5, "text2_1").toLongLong(), shownId);
         break;
@@ -519,17 +519,17 @@ void TestFaults::databaseFaults()
         store::History history;
         QVERIFY(!store::readHistory(run.db.location(), &history).isError());
         QVERIFY(history.attempts.isEmpty());
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form3, controls::CmdExit);
         QVERIFY(run.startExam(1));
-        run.click(names::Form211, "cmdEndExam");
+        run.click(names::Form211, controls::cmdEndExam);
         QVERIFY(!store::readHistory(run.db.location(), &history).isError());
         QCOMPARE(history.attempts.size(), 1);
         break;
     }
     case Step::WrongAnswers:
-        run.click(names::Form3, "CmdAnswers");
+        run.click(names::Form3, controls::CmdAnswers);
         QVERIFY(run.visible(names::wrongAnswerWindow(1)));
-        QVERIFY(!run.text(names::wrongAnswerWindow(1), "Text1").isEmpty());
+        QVERIFY(!run.text(names::wrongAnswerWindow(1), controls::Text1).isEmpty());
         break;
     case Step::ScoreExit:
         // The answers the failed Exit left behind belong to an exam that is scored: the
@@ -539,17 +539,17 @@ void TestFaults::databaseFaults()
                                               " + correctanswer3 + correctanswer4 > 0"))
                      .toInt(),
                  0);
-        run.click(names::Form211, "cmdEndExam");
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdExit);
         QCOMPARE(run.db.scalar(QStringLiteral("SELECT count(*) FROM exam1 WHERE correctanswer1 + correctanswer2"
                                               " + correctanswer3 + correctanswer4 > 0"))
                      .toInt(),
                  0);
         break;
     case Step::Review:
-        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
         QVERIFY(run.visible(names::reviewWindow(1)));
-        QCOMPARE(run.text(names::reviewWindow(1), "text2_0"), QStringLiteral("exam1 question 1"));
+        QCOMPARE(run.text(names::reviewWindow(1), controls::text2_0), QStringLiteral("exam1 question 1"));
         break;
     }
     QCOMPARE(dialogs.messages.size(), before);
@@ -606,21 +606,21 @@ void TestFaults::exhibitFaults()
         writeExhibit(contents);
 
     if (window == names::reviewWindow(1)) {
-        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
     } else {
         QVERIFY(run.startExam(1));
         if (window == names::Form5) {
-            run.click(names::Form211, "Command1");
+            run.click(names::Form211, controls::Command1);
         } else if (window == names::wrongAnswerWindow(1)) {
-            run.click(names::Form211, "cmdEndExam");
-            run.click(names::Form3, "CmdAnswers");
+            run.click(names::Form211, controls::cmdEndExam);
+            run.click(names::Form3, controls::CmdAnswers);
         }
     }
     QVERIFY(run.visible(window));
-    FakeDialogs &dialogs = run.t.dialogs();
+    FakeDialogs &dialogs = run.t().dialogs();
     QVERIFY(dialogs.messages.isEmpty());
 
-    clickControl(run.control(window, "Picture1"));
+    clickControl(run.control(window, controls::Picture1));
 
     QCOMPARE(dialogs.messages.size(), 1);
     const FakeDialogs::Message &message = dialogs.messages.first();
@@ -632,11 +632,11 @@ void TestFaults::exhibitFaults()
 
     // A good image in its place: the same control opens it, and Return comes back.
     writeExhibit(goodPng());
-    clickControl(run.control(window, "Picture1"));
+    clickControl(run.control(window, controls::Picture1));
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY(run.visible(names::Form2C));
     QCOMPARE(run.windows().find<Form2C>(names::Form2C)->picture()->pixmap().size(), QSize(64, 48));
-    run.click(names::Form2C, "Command1");
+    run.click(names::Form2C, controls::Command1);
     // The full edition's viewer goes back to the exam window for Show Answer.
     QVERIFY(run.visible(window == names::Form5 && !demo ? names::Form211 : window));
     QVERIFY(!run.visible(names::Form2C));
@@ -663,9 +663,9 @@ void TestFaults::noPrinter()
 
     ExamRun run(demo);
     QVERIFY(run.startExam(1));
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
     if (window == names::wrongAnswerWindow(1))
-        run.click(names::Form3, "CmdAnswers");
+        run.click(names::Form3, controls::CmdAnswers);
     QVERIFY(run.visible(window));
 
     if (production) {
@@ -676,26 +676,26 @@ void TestFaults::noPrinter()
             QSKIP(qPrintable(QStringLiteral("The printer \"%1\" is the default here; the production printer "
                                             "cannot be shown without one.")
                                  .arg(installed.printerName())));
-        run.t.printer().passOn = std::make_unique<DefaultPrinter>();
+        run.t().printer().passOn = std::make_unique<DefaultPrinter>();
     } else {
-        run.t.printer().failure = QStringLiteral("No printer is installed.");
+        run.t().printer().failure = QStringLiteral("No printer is installed.");
     }
     run.click(window, button.toLatin1().constData());
 
-    FakeDialogs &dialogs = run.t.dialogs();
+    FakeDialogs &dialogs = run.t().dialogs();
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().text,
              QStringLiteral("The window could not be printed.\n\nNo printer is installed."));
     QCOMPARE(dialogs.messages.first().title, QStringLiteral("Norvexa"));
-    QVERIFY(run.t.printer().printed.isEmpty());
+    QVERIFY(run.t().printer().printed.isEmpty());
     QVERIFY(run.visible(window));
 
     // A printer installed afterwards: the same button prints.
-    run.t.printer().failure.clear();
-    run.t.printer().passOn.reset();
+    run.t().printer().failure.clear();
+    run.t().printer().passOn.reset();
     run.click(window, button.toLatin1().constData());
     QCOMPARE(dialogs.messages.size(), 1);
-    QCOMPARE(run.t.printer().printed.size(), 1);
+    QCOMPARE(run.t().printer().printed.size(), 1);
 }
 
 void TestFaults::killedMidExam_data()
@@ -802,7 +802,7 @@ void TestFaults::killedMidExam()
     QCOMPARE(t->state().CandidateName, QStringLiteral("Kim Doe"));
     const int at = t->state().QuestionNumber;
     QVERIFY2(at == question || at == question + 1, qPrintable(QStringLiteral("question %1 of %2").arg(at).arg(question)));
-    auto *text1 = resumed->form()->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *text1 = resumed->form()->findChild<QLineEdit *>(controls::Text1);
     QCOMPARE(text1->text().toLongLong(), order.at(at - 1));
     // The kill came at most 7 s after the last reported tick, which saved its time.
     QVERIFY2(resumed->elapsedSeconds() >= seconds && resumed->elapsedSeconds() <= seconds + 7,

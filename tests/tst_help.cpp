@@ -5,6 +5,7 @@
 #include "helptexts.h"
 #include "sysinfo.h"
 #include "hyperlink.h"
+#include "registration.h"
 #include "sysinfo.h"
 #include "testsupport.h"
 #include "ui.h"
@@ -199,7 +200,7 @@ void TestHelp::navigationTextIsExact()
     StartedApp t(fullEdition(), m_folder.path());
     QWidget *form = openPage(t, names::Form31);
     QVERIFY(form);
-    QCOMPARE(form->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), withLineFeeds(expected));
+    QCOMPARE(form->findChild<QPlainTextEdit *>(controls::Text1)->toPlainText(), withLineFeeds(expected));
 }
 
 void TestHelp::otherTextsFollowTheirOutline_data()
@@ -302,7 +303,7 @@ void TestHelp::pagesOpenFromTheHelpMenu()
         QCOMPARE(text->verticalScrollBar()->value(), 0);
         QCOMPARE(text->textCursor().position(), 0);
 
-        auto *command1 = form->findChild<QPushButton *>(QStringLiteral("Command1"));
+        auto *command1 = form->findChild<QPushButton *>(controls::Command1);
         QVERIFY(command1);
         QCOMPARE(command1->text(), returnCaption);
         QCOMPARE(command1->font().family(), QStringLiteral("MS Sans Serif"));
@@ -341,12 +342,12 @@ void TestHelp::pageComesBackAsLeft_data()
     {
         const char *name;
         const QString &page;
-        const char *textBox;
+        QString textBox;
         bool editable;
-    } pages[] = {{"Navigation", names::Form31, "Text1", false},
-                 {"Certification", names::Form32, "Text1", false},
-                 {"Read Me", names::Form33, "Text1", true},
-                 {"Ordering", names::Form34, "Text2", true}};
+    } pages[] = {{"Navigation", names::Form31, controls::Text1, false},
+                 {"Certification", names::Form32, controls::Text1, false},
+                 {"Read Me", names::Form33, controls::Text1, true},
+                 {"Ordering", names::Form34, QStringLiteral("Text2"), true}};
     for (const auto &p : pages) {
         QTest::addRow("%s, Return", p.name) << p.page << p.textBox << p.editable << false;
         QTest::addRow("%s, close box", p.name) << p.page << p.textBox << p.editable << true;
@@ -380,7 +381,7 @@ void TestHelp::pageComesBackAsLeft()
     if (closeBox)
         form->close();
     else
-        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(form->findChild<QPushButton *>(controls::Command1), Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(t->windows().isLoaded(page));
     QVERIFY(t->windows().isVisible(names::Form1));
@@ -411,7 +412,7 @@ void TestHelp::altRReturnsOnlyOnTheFirstTwoPages()
     QVERIFY(form);
     QVERIFY(form->focusWidget());
 
-    auto *command1 = form->findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *command1 = form->findChild<QPushButton *>(controls::Command1);
     auto *text = qobject_cast<QPlainTextEdit *>(form->focusWidget());
     QVERIFY(text);
     const QString before = text->toPlainText();
@@ -491,7 +492,7 @@ void TestHelp::linkThatCannotOpenSaysSo()
     k.t.launcher().openSucceeds = false;
     k.t->windows().show(names::Form31);
     auto *hyperLink = k.t->windows().instance(names::Form31)->form()->findChild<HyperLink *>(
-        QStringLiteral("HyperLink1"));
+        controls::HyperLink1);
     QTest::mouseClick(hyperLink, Qt::LeftButton);
     QCOMPARE(k.t.launcher().urls.size(), 1);
     QCOMPARE(k.t.dialogs().texts(),
@@ -534,7 +535,7 @@ void TestHelp::aboutShowsTitleVersionAndDescription()
     QVERIFY(labelText("lblDisclaimer").contains(QLatin1String("copyright")));
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("cmdOK"))->text(), QStringLiteral("OK"));
     QCOMPARE(form->findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("&System Info..."));
-    QVERIFY(form->findChild<QLabel *>(QStringLiteral("Picture1"))->pixmap().width() > 0);
+    QVERIFY(form->findChild<QLabel *>(controls::Picture1)->pixmap().width() > 0);
 
     // A fixed dialog frame of 5730 x 3780 twips, over the main window, which stays usable.
     QCOMPARE(form->size(), QSize(382, 252));

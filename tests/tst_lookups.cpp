@@ -19,7 +19,7 @@ namespace {
 
 void clickExhibit(ExamRun &run, const QString &window)
 {
-    QWidget *control = run.control(window, "Picture1");
+    QWidget *control = run.control(window, controls::Picture1);
     QVERIFY2(control && control->isVisible(), qPrintable(window));
     if (auto *button = qobject_cast<QAbstractButton *>(control))
         button->click();
@@ -66,34 +66,34 @@ void TestLookups::exhibitRoundTrip()
     run.giveEveryQuestionAnExhibit();
 
     if (caller == names::reviewWindow(1)) {
-        run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
-        run.click(names::reviewWindow(1), "CmdNextQ");
+        run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+        run.click(names::reviewWindow(1), controls::CmdNextQ);
     } else {
         run.startExam(1);
-        run.click(names::Form211, "CmdNextQ");
+        run.click(names::Form211, controls::CmdNextQ);
         if (caller == names::Form5) {
-            run.click(names::Form211, "Command1");
+            run.click(names::Form211, controls::Command1);
         } else if (caller == names::wrongAnswerWindow(1)) {
-            run.click(names::Form211, "cmdEndExam");
-            run.click(names::Form3, "CmdAnswers");
-            run.click(names::wrongAnswerWindow(1), "cmdNextQ");
+            run.click(names::Form211, controls::cmdEndExam);
+            run.click(names::Form3, controls::CmdAnswers);
+            run.click(names::wrongAnswerWindow(1), controls::cmdNextQ);
         }
     }
     QVERIFY(run.visible(caller));
     const QString before = run.text(caller, caller == names::wrongAnswerWindow(1) ? "Text1" : "text2_0");
-    const int questionNumber = run.t->state().QuestionNumber;
+    const int questionNumber = run.t()->state().QuestionNumber;
     const qint64 countdown = run.exam() ? run.exam()->elapsedSeconds() : 0;
 
     clickExhibit(run, caller);
 
     QVERIFY(run.visible(names::Form2C));
-    QVERIFY(run.t->state().ExhibitPath.startsWith(QStringLiteral("pics/q")));
+    QVERIFY(run.t()->state().ExhibitPath.startsWith(QStringLiteral("pics/q")));
     // The full edition hides the caller while the viewer is open; the demo leaves it.
     QCOMPARE(run.visible(caller), demo);
     if (run.exam() && run.exam()->isLoaded())
         tick(run.exam(), 30);  // the countdown goes on meanwhile
 
-    run.click(names::Form2C, "Command1");
+    run.click(names::Form2C, controls::Command1);
 
     QVERIFY(!run.visible(names::Form2C));
     if (demo) {
@@ -110,7 +110,7 @@ void TestLookups::exhibitRoundTrip()
             QVERIFY(!run.visible(names::Form5));
     }
     if (caller != names::reviewWindow(1) && caller != names::wrongAnswerWindow(1)) {
-        QCOMPARE(run.t->state().QuestionNumber, questionNumber);
+        QCOMPARE(run.t()->state().QuestionNumber, questionNumber);
         QCOMPARE(run.exam()->elapsedSeconds(), countdown + 30);
     }
     if (caller != names::Form5)
@@ -150,15 +150,15 @@ void TestLookups::wrongAnswersOfARealExam()
         } else {
             run.answer({1, 0, 0, 0});
         }
-        run.click(names::Form211, "CmdNextQ");
+        run.click(names::Form211, controls::CmdNextQ);
     }
     std::sort(wrong.begin(), wrong.end());
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
     const int length = run.profile.examLength;
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"),
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained),
              QStringLiteral("%1/1000").arg(1000 * (length - wrong.size()) / length));
 
-    run.click(names::Form3, "CmdAnswers");
+    run.click(names::Form3, controls::CmdAnswers);
     QVERIFY(run.visible(names::wrongAnswerWindow(1)));
     // The window lists exactly the wrong questions, in ID order, both columns right.
     QList<qint64> listed;
@@ -175,8 +175,8 @@ void TestLookups::wrongAnswersOfARealExam()
         QCOMPARE(checked("ch3"), id == 4);
         QCOMPARE(checked("ChkYourChoice1"), id == 4 || id % 3 == 0);
         QCOMPARE(checked("ChkYourChoice4"), id != 4 && id % 3 == 0);
-        QCOMPARE(run.text(names::wrongAnswerWindow(1), "Text1"), QStringLiteral("exam1 question %1").arg(id));
-        run.click(names::wrongAnswerWindow(1), "cmdNextQ");
+        QCOMPARE(run.text(names::wrongAnswerWindow(1), controls::Text1), QStringLiteral("exam1 question %1").arg(id));
+        run.click(names::wrongAnswerWindow(1), controls::cmdNextQ);
     }
     QCOMPARE(listed, wrong);
 }
@@ -195,27 +195,27 @@ void TestLookups::timeUpWhileTheViewerIsOpen()
     run.giveEveryQuestionAnExhibit();
     Form211 *exam = run.startExam(2);
     if (fromShowAnswer) {
-        run.click(names::Form211, "Command1");
+        run.click(names::Form211, controls::Command1);
         clickExhibit(run, names::Form5);
     } else {
         clickExhibit(run, names::Form211);
     }
     QVERIFY(run.visible(names::Form2C));
     const QList<qint64> drawn = run.drawnIds();
-    const int reseeds = run.t.random().reseedCount();
+    const int reseeds = run.t().random().reseedCount();
 
     tick(exam, 4500);
 
     // The score sheet is in front; the viewer's Return leads there, not to a new exam.
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.loaded(names::Form211));
-    run.click(names::Form2C, "Command1");
+    run.click(names::Form2C, controls::Command1);
     QVERIFY(run.visible(names::Form3));
     QVERIFY(!run.visible(names::Form2C));
     QVERIFY(!run.loaded(names::Form211));
     QCOMPARE(run.drawnIds(), drawn);
-    QCOMPARE(run.t.random().reseedCount(), reseeds);
-    QCOMPARE(run.text(names::Form3, "lblScoreObtained"), QStringLiteral("0/1000"));
+    QCOMPARE(run.t().random().reseedCount(), reseeds);
+    QCOMPARE(run.text(names::Form3, controls::lblScoreObtained), QStringLiteral("0/1000"));
 }
 
 QTEST_MAIN(TestLookups)

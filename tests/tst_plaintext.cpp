@@ -123,8 +123,8 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
                  {"Text5", marked(QStringLiteral("test_disclaimer"))},
                  {"Text6", marked(QStringLiteral("number_of_questions"))}});
 
-    run.click(names::frmSplash, "Command1");
-    run.click(names::Dialog, "OKButton");
+    run.click(names::frmSplash, controls::Command1);
+    run.click(names::Dialog, controls::OKButton);
     const QList<QPair<const char *, QString>> exam = {{"text2_0", marked(QStringLiteral("question"))},
                                                       {"text2_1", marked(QStringLiteral("answer1"))},
                                                       {"text2_2", marked(QStringLiteral("answer2"))},
@@ -132,7 +132,7 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
                                                       {"text2_5", marked(QStringLiteral("answer4"))}};
     checkWindow(run, names::Form211, exam);
 
-    run.click(names::Form211, "Command1");
+    run.click(names::Form211, controls::Command1);
     checkWindow(run, names::Form5,
                 {{"text2_0", marked(QStringLiteral("question"))},
                  {"text2_2", marked(QStringLiteral("answer1"))},
@@ -140,12 +140,12 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
                  {"text2_4", marked(QStringLiteral("answer3"))},
                  {"text2_5", marked(QStringLiteral("answer4"))},
                  {"Text3", marked(QStringLiteral("explanation"))}});
-    run.click(names::Form5, "cmdEnd");
+    run.click(names::Form5, controls::cmdEnd);
 
-    run.click(names::Form211, "cmdEndExam");
+    run.click(names::Form211, controls::cmdEndExam);
     checkWindow(run, names::Form3, {{"lblCandName", candidate}});
 
-    run.click(names::Form3, "CmdAnswers");
+    run.click(names::Form3, controls::CmdAnswers);
     checkWindow(run, names::wrongAnswerWindow(1),
                 {{"Text1", marked(QStringLiteral("question"))},
                  {"Text2", marked(QStringLiteral("answer1"))},
@@ -154,13 +154,13 @@ void TestPlainText::everyWindowShowsMarkupLiterally()
                  {"Text5", marked(QStringLiteral("answer4"))},
                  {"Text6", marked(QStringLiteral("explanation"))}});
     run.click(names::wrongAnswerWindow(1), "cmdScoreRep");
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form3, controls::CmdExit);
 
-    run.t->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
+    run.t()->windows().find<Form1>(names::Form1)->item(QStringLiteral("menuFileSubExam1"))->trigger();
     QList<QPair<const char *, QString>> review = exam;
     review.append({"Text3", marked(QStringLiteral("explanation"))});
     checkWindow(run, names::reviewWindow(1), review);
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestPlainText::messageBoxShowsMarkupLiterally()

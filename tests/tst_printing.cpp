@@ -171,8 +171,8 @@ void TestPrinting::printsAPage_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("words");  // printed on the page
-    QTest::newRow("score sheet") << names::Form3 << QStringLiteral("cmdPrint") << QStringLiteral("Ann Lee");
-    QTest::newRow("wrong-answer window") << names::wrongAnswerWindow(1) << QStringLiteral("cmdPrintQ")
+    QTest::newRow("score sheet") << names::Form3 << controls::cmdPrint << QStringLiteral("Ann Lee");
+    QTest::newRow("wrong-answer window") << names::wrongAnswerWindow(1) << controls::cmdPrintQ
                                          << QStringLiteral("Correct Answers With Explanations");
 }
 
@@ -185,20 +185,20 @@ void TestPrinting::printsAPage()
     // An exam ended with nothing ticked: every answer is wrong, so both windows have content.
     ExamRun exam(false);
     exam.startExam(1);
-    exam.click(names::Form211, "cmdEndExam");
+    exam.click(names::Form211, controls::cmdEndExam);
     QVERIFY(exam.visible(names::Form3));
     if (window != names::Form3)
-        exam.click(names::Form3, "CmdAnswers");
+        exam.click(names::Form3, controls::CmdAnswers);
     QVERIFY(exam.windows().isVisible(window));
     // The candidate sees the window before printing it: its layouts have settled.
     QVERIFY(QTest::qWaitForWindowExposed(exam.windows().instance(window)->form()));
     QCoreApplication::processEvents();
-    exam.t.dialogs().messages.clear();
+    exam.t().dialogs().messages.clear();
 
     const QSet<QString> before = pdfFiles(m_folder);
-    exam.t.printer().passOn = std::make_unique<DefaultPrinter>();
+    exam.t().printer().passOn = std::make_unique<DefaultPrinter>();
     exam.click(window, button.toLatin1().constData());
-    QVERIFY2(exam.t.dialogs().messages.isEmpty(), qPrintable(exam.t.dialogs().texts().join(QLatin1Char('\n'))));
+    QVERIFY2(exam.t().dialogs().messages.isEmpty(), qPrintable(exam.t().dialogs().texts().join(QLatin1Char('\n'))));
 
     // The queue writes the file once the job has gone through its filters.
     QString pdf;

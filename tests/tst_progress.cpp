@@ -58,7 +58,7 @@ void answerQuestions(ExamRun &run, int right, int wrong)
 {
     for (int i = 0; i < right + wrong; ++i) {
         run.answer(i < right ? TestDatabase::Choices{1, 0, 0, 0} : TestDatabase::Choices{0, 1, 0, 0});
-        run.click(form211, "CmdNextQ");
+        run.click(form211, controls::CmdNextQ);
     }
 }
 
@@ -69,7 +69,7 @@ void answerWhere(ExamRun &run, const std::function<bool(qint64)> &right)
     for (int i = 0; i < run.profile.examLength; ++i) {
         if (right(run.currentId()))
             run.answer({1, 0, 0, 0});
-        run.click(form211, "CmdNextQ");
+        run.click(form211, controls::CmdNextQ);
     }
 }
 
@@ -154,9 +154,9 @@ void TestProgress::attemptRecordedAtTheScoreSheet()
     if (timeUp)
         tick(exam, int(allowed));
     else
-        run.click(form211, "cmdEndExam");
+        run.click(form211, controls::cmdEndExam);
     QVERIFY(run.visible(names::Form3));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 
     auto *sheet = run.windows().find<Form3>(names::Form3);
     const int length = run.profile.examLength;
@@ -169,7 +169,7 @@ void TestProgress::attemptRecordedAtTheScoreSheet()
     QCOMPARE(attempt.candidate, QStringLiteral("Kim Doe"));
     QCOMPARE(attempt.endedBy, timeUp ? EndedByTime : EndedByButton);
     QCOMPARE(attempt.secondsUsed, timeUp ? allowed : qint64(37));
-    QCOMPARE(attempt.endedUtc, run.t.now.toUTC());
+    QCOMPARE(attempt.endedUtc, run.t().now.toUTC());
     QCOMPARE(attempt.questions, length);
     QCOMPARE(attempt.wrong, sheet->wrong());
     QCOMPARE(attempt.score, sheet->score());
@@ -188,18 +188,18 @@ void TestProgress::attemptRecordedAtTheScoreSheet()
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT scored FROM tblSession WHERE exam = %1").arg(k)).toInt(), 1);
 
     // The wrong answers and back: the sheet shows again and nothing is recorded twice.
-    run.click(names::Form3, "CmdAnswers");
+    run.click(names::Form3, controls::CmdAnswers);
     run.click(names::wrongAnswerWindow(k), "cmdScoreRep");
     QVERIFY(run.visible(names::Form3));
     QCOMPARE(historyOf(run).attempts.size(), 1);
     QCOMPARE(run.db.count(store::AttemptItemTable), length);
 
     // Exit clears the choices and the session; the attempt stays.
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form3, controls::CmdExit);
     QCOMPARE(ticked(run, k), 0);
     QCOMPARE(run.db.count(store::SessionTable), 0);
     QCOMPARE(historyOf(run).attempts.size(), 1);
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 }
 
 void TestProgress::historyWindow()
@@ -213,18 +213,18 @@ void TestProgress::historyWindow()
     const QString markup = QStringLiteral("<b>Bold</b> & co");
 
     // Two exams on two days, the second by another candidate.
-    run.t.now = QDateTime(QDate(2026, 3, 2), QTime(10, 15));
+    run.t().now = QDateTime(QDate(2026, 3, 2), QTime(10, 15));
     run.startExam(1, QStringLiteral("Ann Lee"));
     // All of 1.1 right, 9 of 2.1 left blank.
     answerWhere(run, [](qint64 id) { return id < 11 || id > 19; });
-    run.click(form211, "cmdEndExam");
+    run.click(form211, controls::cmdEndExam);
     const int firstScore = run.windows().find<Form3>(names::Form3)->score();
-    run.click(names::Form3, "CmdExit");
-    run.t.now = QDateTime(QDate(2026, 3, 5), QTime(18, 40));
+    run.click(names::Form3, controls::CmdExit);
+    run.t().now = QDateTime(QDate(2026, 3, 5), QTime(18, 40));
     run.startExam(2, markup);
     answerQuestions(run, 10, 0);
-    run.click(form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
+    run.click(form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
 
     auto *form1 = run.windows().find<Form1>(names::Form1);
     form1->item(QStringLiteral("mnuProgressHistory"))->trigger();
@@ -274,10 +274,10 @@ void TestProgress::historyWindow()
     // Every attempt of exam 1 after a second, weaker one.
     run.click(names::frmHistory, "cmdClose");
     QVERIFY(!run.loaded(names::frmHistory));
-    run.t.now = QDateTime(QDate(2026, 3, 9), QTime(7, 5));
+    run.t().now = QDateTime(QDate(2026, 3, 9), QTime(7, 5));
     run.startExam(1, QStringLiteral("Ann Lee"));
-    run.click(form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
+    run.click(form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
     form1->item(QStringLiteral("mnuProgressHistory"))->trigger();
     window = run.windows().find<HistoryWindow>(names::frmHistory);
     list = run.control<QTableView>(names::frmHistory, "tblAttempts");
@@ -310,20 +310,20 @@ void TestProgress::historyWindow()
     QVERIFY(!hasColour(picture, QColor(0, 110, 50)));  // no attempt of exam 3
 
     // Print: a report through the printer, drawn page by page.
-    run.click(names::frmHistory, "cmdPrint");
-    QCOMPARE(run.t.printer().reports, QStringList{QStringLiteral("History")});
-    QCOMPARE(run.t.printer().reportPageCounts, QList<int>{1});
+    run.click(names::frmHistory, controls::cmdPrint);
+    QCOMPARE(run.t().printer().reports, QStringList{QStringLiteral("History")});
+    QCOMPARE(run.t().printer().reportPageCounts, QList<int>{1});
     double share = 0;
-    inkBox(run.t.printer().reportPages.first(), &share);
+    inkBox(run.t().printer().reportPages.first(), &share);
     QVERIFY2(share > 0.01, qPrintable(QString::number(share)));
 
     // Save as PDF: real text, as the candidate typed it.
     QTemporaryDir out;
-    run.t.dialogs().saveAnswers = {out.filePath(QStringLiteral("history"))};
+    run.t().dialogs().saveAnswers = {out.filePath(QStringLiteral("history"))};
     run.click(names::frmHistory, "cmdSavePdf");
     const QString pdf = out.filePath(QStringLiteral("history.pdf"));
     QVERIFY(QFile::exists(pdf));
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    QVERIFY(run.t().dialogs().messages.isEmpty());
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!pdftotext.isEmpty()) {
         QProcess text;
@@ -336,24 +336,24 @@ void TestProgress::historyWindow()
     }
     // A folder that cannot be written says so.
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
-    run.t.dialogs().saveAnswers = {out.filePath(QStringLiteral("no/such/folder/h.pdf"))};
+    run.t().dialogs().saveAnswers = {out.filePath(QStringLiteral("no/such/folder/h.pdf"))};
     run.click(names::frmHistory, "cmdSavePdf");
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
-    QVERIFY(run.t.dialogs().messages.first().text.startsWith(QStringLiteral("The history could not be saved as PDF.")));
-    run.t.dialogs().messages.clear();
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
+    QVERIFY(run.t().dialogs().messages.first().text.startsWith(QStringLiteral("The history could not be saved as PDF.")));
+    run.t().dialogs().messages.clear();
 
     // Clear History asks first.
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     run.click(names::frmHistory, "cmdClear");
     QCOMPARE(historyOf(run).attempts.size(), 3);
-    run.t.dialogs().answers = {QMessageBox::Yes};
+    run.t().dialogs().answers = {QMessageBox::Yes};
     run.click(names::frmHistory, "cmdClear");
-    QCOMPARE(run.t.dialogs().messages.size(), 2);
-    QCOMPARE(run.t.dialogs().messages.first().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(run.t.dialogs().messages.first().title, QStringLiteral("Norvexa"));
+    QCOMPARE(run.t().dialogs().messages.size(), 2);
+    QCOMPARE(run.t().dialogs().messages.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(run.t().dialogs().messages.first().title, QStringLiteral("Norvexa"));
     QVERIFY(historyOf(run).attempts.isEmpty());
     QCOMPARE(list->model()->rowCount(), 0);
-    QVERIFY(!run.control<QAbstractButton>(names::frmHistory, "cmdPrint")->isEnabled());
+    QVERIFY(!run.control<QAbstractButton>(names::frmHistory, controls::cmdPrint)->isEnabled());
     QVERIFY(!run.control<QAbstractButton>(names::frmHistory, "cmdClear")->isEnabled());
 }
 
@@ -420,32 +420,32 @@ void TestProgress::interruptedExamContinues()
     QFETCH(bool, demo);
     ExamRun run(demo);
     const int k = demo ? 1 : 2;
-    run.t.now = QDateTime(QDate(2026, 2, 1), QTime(9, 30));
+    run.t().now = QDateTime(QDate(2026, 2, 1), QTime(9, 30));
     Form211 *exam = run.startExam(k, QStringLiteral("Kim Doe"));
     const QList<qint64> order = run.drawnIds();
     run.answer({1, 0, 0, 0});
     tick(exam, 20);
-    run.click(form211, "CmdNextQ");
-    run.click(form211, "CmdNextQ");
+    run.click(form211, controls::CmdNextQ);
+    run.click(form211, controls::CmdNextQ);
     run.answer({0, 1, 1, 0});  // question 3, at 20 s: saved with the tick
     tick(exam, 5);
-    run.click(form211, "CmdNextQ");  // not saved: no tick and no 15 s since
+    run.click(form211, controls::CmdNextQ);  // not saved: no tick and no 15 s since
 
     run.restart();
     QVERIFY(!run.windows().instance(form211));
     if (!demo) {
         // Another exam taken meanwhile leaves the interrupted one as it is.
         run.startExam(1);
-        QVERIFY(run.t.dialogs().messages.isEmpty());
+        QVERIFY(run.t().dialogs().messages.isEmpty());
         run.answer({1, 0, 0, 0});
-        run.click(form211, "cmdEndExam");
-        run.click(names::Form3, "CmdExit");
+        run.click(form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdExit);
         QVERIFY(run.drawnIds() != order);
     }
-    run.t.dialogs().prompts.clear();
+    run.t().dialogs().prompts.clear();
     run.chooseExam(k, QStringLiteral("Someone Else"));
 
-    FakeDialogs &dialogs = run.t.dialogs();
+    FakeDialogs &dialogs = run.t().dialogs();
     QCOMPARE(dialogs.messages.size(), 1);
     const FakeDialogs::Message asked = dialogs.messages.first();
     QCOMPARE(asked.text, QStringLiteral("Exam #%1 was interrupted after 2 of %2 questions were answered. Continue it?")
@@ -462,25 +462,25 @@ void TestProgress::interruptedExamContinues()
     QVERIFY(!run.visible(names::Form1));
     exam = run.exam();
     QCOMPARE(run.drawnIds(), order);
-    QCOMPARE(run.t->state().CandidateName, QStringLiteral("Kim Doe"));
-    QCOMPARE(run.t->state().ExamCode, k);
-    QCOMPARE(run.t->state().QuestionNumber, 3);
-    QCOMPARE(run.text(form211, "LblRec_Count"), QStringLiteral("3"));
+    QCOMPARE(run.t()->state().CandidateName, QStringLiteral("Kim Doe"));
+    QCOMPARE(run.t()->state().ExamCode, k);
+    QCOMPARE(run.t()->state().QuestionNumber, 3);
+    QCOMPARE(run.text(form211, controls::LblRec_Count), QStringLiteral("3"));
     QCOMPARE(run.currentId(), order.at(2));
     QCOMPARE(exam->elapsedSeconds(), qint64(20));
-    QCOMPARE(run.text(form211, "lblClock"), FormatClock(qint64(run.profile.examMinutes) * 60 - 20));
+    QCOMPARE(run.text(form211, controls::lblClock), FormatClock(qint64(run.profile.examMinutes) * 60 - 20));
     QCOMPARE(run.windows().instance(form211)->form()->windowTitle(), demo ? QStringLiteral("Demo Exam") : QStringLiteral("Exam #2"));
     for (int n = 1; n <= 4; ++n)
-        QCOMPARE(run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n).toLatin1())->isChecked(),
+        QCOMPARE(run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n))->isChecked(),
                  n == 2 || n == 3);
-    run.click(form211, "cmdPrevQ");
-    run.click(form211, "cmdPrevQ");
+    run.click(form211, controls::cmdPrevQ);
+    run.click(form211, controls::cmdPrevQ);
     QCOMPARE(run.currentId(), order.at(0));
     QVERIFY(run.control<QAbstractButton>(form211, "Check1")->isChecked());
 
     // It goes on and ends as any exam: its attempt keeps its start and its candidate.
     tick(exam, 10);
-    run.click(form211, "cmdEndExam");
+    run.click(form211, controls::cmdEndExam);
     const store::History history = historyOf(run);
     const store::Attempt &attempt = history.attempts.first();
     QCOMPARE(attempt.exam, k);
@@ -498,24 +498,24 @@ void TestProgress::interruptedExamNotContinued()
     answerQuestions(run, 3, 0);
     run.restart();
 
-    run.t.dialogs().answers = {QMessageBox::No};
+    run.t().dialogs().answers = {QMessageBox::No};
     run.chooseExam(3, QStringLiteral("Lee Park"));
     // No: its answers and its session go, and the start sequence runs as always.
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
     QCOMPARE(ticked(run, 3), 0);
     QCOMPARE(run.db.count(store::SessionTable), 0);
-    QCOMPARE(run.t.dialogs().prompts.size(), 1);
+    QCOMPARE(run.t().dialogs().prompts.size(), 1);
     QVERIFY(run.visible(names::frmSplash));
-    run.click(names::frmSplash, "Command1");
-    run.click(names::Dialog, "OKButton");
+    run.click(names::frmSplash, controls::Command1);
+    run.click(names::Dialog, controls::OKButton);
     QVERIFY(run.visible(form211));
-    QCOMPARE(run.t->state().QuestionNumber, 1);
+    QCOMPARE(run.t()->state().QuestionNumber, 1);
     QCOMPARE(run.exam()->elapsedSeconds(), qint64(0));
     QCOMPARE(run.db.scalar(QStringLiteral("SELECT candidate FROM tblSession WHERE exam = 3")).toString(),
              QStringLiteral("Lee Park"));
     for (int n = 1; n <= 4; ++n)
-        QVERIFY(!run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n).toLatin1())->isChecked());
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
+        QVERIFY(!run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n))->isChecked());
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
 }
 
 void TestProgress::leftoversClearedBeforeTheDraw_data()
@@ -532,7 +532,7 @@ void TestProgress::leftoversClearedBeforeTheDraw()
     if (scoredSession) {
         run.startExam(1);
         answerQuestions(run, 5, 1);
-        run.click(form211, "cmdEndExam");
+        run.click(form211, controls::cmdEndExam);
         QVERIFY(run.visible(names::Form3));
         run.restart();
     } else {
@@ -545,8 +545,8 @@ void TestProgress::leftoversClearedBeforeTheDraw()
     QVERIFY(run.visible(form211));
     QCOMPARE(ticked(run, 1), 0);
     for (int n = 1; n <= 4; ++n)
-        QVERIFY(!run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n).toLatin1())->isChecked());
-    const QStringList messages = run.t.dialogs().texts();
+        QVERIFY(!run.control<QAbstractButton>(form211, QStringLiteral("Check%1").arg(n))->isChecked());
+    const QStringList messages = run.t().dialogs().texts();
     if (scoredSession) {
         // Its attempt is in the history already; nothing to ask or to say.
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
@@ -561,7 +561,7 @@ void TestProgress::leftoversClearedBeforeTheDraw()
 
     // The new exam's own ticks are all its score counts.
     run.answer({1, 0, 0, 0});
-    run.click(form211, "cmdEndExam");
+    run.click(form211, controls::cmdEndExam);
     QCOMPARE(run.windows().find<Form3>(names::Form3)->wrong(), run.profile.examLength - 1);
 }
 
@@ -575,16 +575,16 @@ void TestProgress::twoExamsAndAKill()
     run.db.exec(QStringLiteral("INSERT INTO tblObjective (exam, ID, objective) SELECT e, ID,"
                                " CASE WHEN ID % 2 = 0 THEN '1.1' ELSE '3.1' END"
                                " FROM exam1, (SELECT 1 AS e UNION SELECT 2 UNION SELECT 3)"));
-    run.t.now = QDateTime(QDate(2026, 4, 1), QTime(9, 0));
+    run.t().now = QDateTime(QDate(2026, 4, 1), QTime(9, 0));
     run.startExam(1);
     answerWhere(run, [](qint64 id) { return id % 2 == 0 || id < 40; });  // 34 + 20 right
-    run.click(form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
-    run.t.now = QDateTime(QDate(2026, 4, 2), QTime(9, 0));
+    run.click(form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
+    run.t().now = QDateTime(QDate(2026, 4, 2), QTime(9, 0));
     run.startExam(2);
     answerWhere(run, [](qint64 id) { return id % 2 == 1; });  // the 35 of 3.1 right
-    run.click(form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
+    run.click(form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
     Form211 *exam = run.startExam(3);
     answerQuestions(run, 5, 0);
     tick(exam, 100);
@@ -609,13 +609,13 @@ void TestProgress::twoExamsAndAKill()
     run.click(names::frmHistory, "cmdClose");
 
     run.chooseExam(3);
-    QCOMPARE(run.t.dialogs().texts(),
+    QCOMPARE(run.t().dialogs().texts(),
              QStringList{QStringLiteral("Exam #3 was interrupted after 6 of 69 questions were answered. Continue it?")});
     QVERIFY(run.visible(form211));
     QCOMPARE(run.exam()->elapsedSeconds(), qint64(100));
-    QCOMPARE(run.t->state().QuestionNumber, 6);
+    QCOMPARE(run.t()->state().QuestionNumber, 6);
     QVERIFY(run.control<QAbstractButton>(form211, "Check4")->isChecked());
-    run.click(form211, "cmdPrevQ");
+    run.click(form211, controls::cmdPrevQ);
     QVERIFY(run.control<QAbstractButton>(form211, "Check1")->isChecked());
 }
 

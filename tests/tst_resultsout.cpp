@@ -264,8 +264,8 @@ void TestResultsOut::everyAttemptHasItsUuid()
     ExamRun run(false);
     for (int exam : {1, 2}) {
         run.startExam(exam);
-        run.click(names::Form211, "cmdEndExam");
-        run.click(names::Form3, "CmdExit");
+        run.click(names::Form211, controls::cmdEndExam);
+        run.click(names::Form3, controls::CmdExit);
     }
     const QList<AttemptResult> recorded = attemptsOf(run.db.location());
     QCOMPARE(recorded.size(), 2);
@@ -507,23 +507,23 @@ void TestResultsOut::historyExport()
     const QString name = QStringLiteral("=HYPERLINK(\"http://evil.example\",\"Zoë\")");
     run.startExam(1, name);
     run.answer({1, 0, 0, 0});
-    run.click(names::Form211, "cmdEndExam");
-    run.click(names::Form3, "CmdExit");
+    run.click(names::Form211, controls::cmdEndExam);
+    run.click(names::Form3, controls::CmdExit);
     run.windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuProgressHistory"))->trigger();
-    QVERIFY(run.control<QAbstractButton>(names::frmHistory, "cmdExport")->isEnabled());
+    QVERIFY(run.control<QAbstractButton>(names::frmHistory, controls::cmdExport)->isEnabled());
 
     // Cancel writes nothing and says nothing.
-    run.click(names::frmHistory, "cmdExport");
-    QCOMPARE(run.t.dialogs().saveTitles, QStringList{QStringLiteral("Export")});
-    QVERIFY(run.t.dialogs().messages.isEmpty());
+    run.click(names::frmHistory, controls::cmdExport);
+    QCOMPARE(run.t().dialogs().saveTitles, QStringList{QStringLiteral("Export")});
+    QVERIFY(run.t().dialogs().messages.isEmpty());
 
     QTemporaryDir out;
-    run.t.dialogs().saveAnswers = {out.filePath(QStringLiteral("my history"))};
-    run.click(names::frmHistory, "cmdExport");
+    run.t().dialogs().saveAnswers = {out.filePath(QStringLiteral("my history"))};
+    run.click(names::frmHistory, controls::cmdExport);
     const QString attemptsFile = out.filePath(QStringLiteral("my history.csv"));
     const QString itemsFile = out.filePath(QStringLiteral("my history items.csv"));
-    QCOMPARE(run.t.dialogs().messages.size(), 1);
-    QVERIFY(run.t.dialogs().messages.last().text.contains(QStringLiteral("my history items.csv")));
+    QCOMPARE(run.t().dialogs().messages.size(), 1);
+    QVERIFY(run.t().dialogs().messages.last().text.contains(QStringLiteral("my history items.csv")));
 
     const QList<QStringList> attempts = readCsv(readFile(attemptsFile));
     QCOMPARE(attempts.size(), 2);
@@ -541,11 +541,11 @@ void TestResultsOut::historyExport()
     QCOMPARE(items.at(1).at(items.at(0).indexOf(QStringLiteral("key"))), QStringLiteral("1"));
 
     // A folder that cannot be written: told, and nothing claims success.
-    run.t.dialogs().saveAnswers = {out.filePath(QStringLiteral("missing/history.csv"))};
-    run.click(names::frmHistory, "cmdExport");
-    QCOMPARE(run.t.dialogs().messages.size(), 2);
-    QVERIFY(run.t.dialogs().messages.last().text.startsWith(QStringLiteral("The history could not be exported.")));
-    QCOMPARE(run.t.dialogs().messages.last().icon, QMessageBox::Warning);
+    run.t().dialogs().saveAnswers = {out.filePath(QStringLiteral("missing/history.csv"))};
+    run.click(names::frmHistory, controls::cmdExport);
+    QCOMPARE(run.t().dialogs().messages.size(), 2);
+    QVERIFY(run.t().dialogs().messages.last().text.startsWith(QStringLiteral("The history could not be exported.")));
+    QCOMPARE(run.t().dialogs().messages.last().icon, QMessageBox::Warning);
 }
 
 QTEST_MAIN(TestResultsOut)

@@ -39,7 +39,7 @@ ReviewWindow *openReview(Exams &e, int exam)
 // A click on the window's exhibit control, button or picture box.
 void clickExhibit(Window *window)
 {
-    QWidget *picture1 = control(window, QStringLiteral("Picture1"));
+    QWidget *picture1 = control(window, controls::Picture1);
     QVERIFY(picture1 && picture1->isVisible());
     QTest::mouseClick(picture1, Qt::LeftButton);
 }
@@ -51,7 +51,7 @@ Form2C *viewer(Exams &e)
 
 void clickReturn(Exams &e)
 {
-    control<QPushButton>(viewer(e), QStringLiteral("Command1"))->click();
+    control<QPushButton>(viewer(e), controls::Command1)->click();
 }
 
 } // namespace
@@ -118,12 +118,12 @@ void TestReview::reviewPagesEveryKeyRow()
     const QString table = QStringLiteral("exam%1").arg(exam);
     auto expectQuestion = [&](int n) {
         QCOMPARE(counter->text(), QString::number(n));
-        QCOMPARE(control<QLineEdit>(w, QStringLiteral("Text1"))->text(), QString::number(n));
-        QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("text2_0"))->toPlainText(),
+        QCOMPARE(control<QLineEdit>(w, controls::Text1)->text(), QString::number(n));
+        QCOMPARE(control<QPlainTextEdit>(w, controls::text2_0)->toPlainText(),
                  QStringLiteral("%1 question %2").arg(table).arg(n));
         QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("text2_5"))->toPlainText(),
                  QStringLiteral("%1 q%2 answer 4").arg(table).arg(n));
-        QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("Text3"))->toPlainText(),
+        QCOMPARE(control<QPlainTextEdit>(w, controls::Text3)->toPlainText(),
                  QStringLiteral("%1 q%2 explanation").arg(table).arg(n));
         for (int c = 0; c < 4; ++c)
             QCOMPARE(control<QCheckBox>(w, QStringLiteral("Check%1").arg(c + 1))->isChecked(), keyOf(n)[c] == 1);
@@ -166,7 +166,7 @@ void TestReview::endRewindsAndShowsTheMainWindow()
     if (closeBox)
         form->close();
     else
-        control<QPushButton>(w, QStringLiteral("cmdEnd"))->click();
+        control<QPushButton>(w, controls::cmdEnd)->click();
 
     QVERIFY(e.windows().isVisible(names::Form1));
     QVERIFY(!w->isVisible());
@@ -189,8 +189,8 @@ void TestReview::clockKeepsRunningWhileHidden()
     Exams e(false);
     e.db.addQuestion(1, 1, keyOf(1));
     ReviewWindow *w = openReview(e, 1);
-    auto *clock = control<QLabel>(w, QStringLiteral("lblClock"));
-    auto *timer = control<QTimer>(w, QStringLiteral("Timer1"));
+    auto *clock = control<QLabel>(w, controls::lblClock);
+    auto *timer = control<QTimer>(w, controls::Timer1);
     QCOMPARE(clock->text(), QStringLiteral("ClockDisplay"));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
@@ -232,7 +232,7 @@ void TestReview::exhibitControlFollowsTheQuestion()
         e.db.addQuestion(1, id, keyOf(id), {0, 0, 0, 0}, id == withExhibit ? QVariant(path) : QVariant());
 
     ReviewWindow *w = openReview(e, 1);
-    QWidget *picture1 = control(w, QStringLiteral("Picture1"));
+    QWidget *picture1 = control(w, controls::Picture1);
     if (demo) {
         auto *box = qobject_cast<QLabel *>(picture1);
         QVERIFY(box);
@@ -273,13 +273,13 @@ void TestReview::emptyKeyTableOpensAnEmptyWindow()
     QVERIFY(w->isVisible());
     auto *counter = control<QLabel>(w, QStringLiteral("LblRec_Count11"));
     QCOMPARE(counter->text(), QStringLiteral("0"));
-    QVERIFY(!control(w, QStringLiteral("Picture1"))->isVisible());
+    QVERIFY(!control(w, controls::Picture1)->isVisible());
 
     w->CmdNextQ_Click();
     w->cmdPrevQ_Click();
     w->cmdPrevQ_Click();
     QCOMPARE(counter->text(), QStringLiteral("0"));
-    QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("text2_0"))->toPlainText(), QString());
+    QCOMPARE(control<QPlainTextEdit>(w, controls::text2_0)->toPlainText(), QString());
     w->cmdEnd_Click();
     QCOMPARE(counter->text(), QStringLiteral("0"));
     QVERIFY(e.windows().isVisible(names::Form1));
@@ -405,7 +405,7 @@ void TestReview::viewerDrawsTheImageAsItIs()
     QCOMPARE(shown.pixelColor(0, 0), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(39, 29), QColor(Qt::red));
     QCOMPARE(shown.pixelColor(60, 60), background);
-    QPushButton *ret = control<QPushButton>(viewer(e), QStringLiteral("Command1"));
+    QPushButton *ret = control<QPushButton>(viewer(e), controls::Command1);
     QCOMPARE(ret->text(), QStringLiteral("&Return"));
     QCOMPARE(ret->geometry(), demo ? ui::place(6720, 6840, 1935, 495) : ui::place(9480, 7320, 1935, 495));
     clickReturn(e);

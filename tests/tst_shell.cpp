@@ -1,6 +1,7 @@
 #include "application.h"
 #include "dataview.h"
 #include "mainwindow.h"
+#include "registration.h"
 #include "programicon.h"
 #include "statements.h"
 #include "testsupport.h"

@@ -1,6 +1,7 @@
 #include "attempts.h"
 #include "database.h"
 #include "draw.h"
+#include "names.h"
 #include "randomsource.h"
 #include "sessions.h"
 #include "statements.h"
@@ -227,7 +228,7 @@ void TestStore::wrongAnswerCarriesKeyAndChoicesInIdOrder()
         }
         QCOMPARE(query.value(QStringLiteral("question")).toString(), QStringLiteral("key text"));
         QCOMPARE(query.value(QStringLiteral("explanation")).toString(), QStringLiteral("why"));
-        QCOMPARE(query.value(QStringLiteral("diagram1")).toString(), QStringLiteral("nine.png"));
+        QCOMPARE(query.value(fields::diagram1).toString(), QStringLiteral("nine.png"));
         QCOMPARE(query.value(QStringLiteral("answer4")).toString(), QStringLiteral("exam2 q9 answer 4"));
     }
     QCOMPARE(ids, (QList<qint64>{4, 9}));

@@ -115,9 +115,9 @@ void TestWrongAnswers::listsExactlyTheWrongQuestions()
         const Question &q = question(id);
         QCOMPARE(w->view()->field(QStringLiteral("ID")).toInt(), id);
         const QString table = QStringLiteral("exam%1").arg(exam);
-        QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("Text1"))->toPlainText(),
+        QCOMPARE(control<QPlainTextEdit>(w, controls::Text1)->toPlainText(),
                  QStringLiteral("%1 question %2").arg(table).arg(id));
-        QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("Text3"))->toPlainText(),
+        QCOMPARE(control<QPlainTextEdit>(w, controls::Text3)->toPlainText(),
                  QStringLiteral("%1 q%2 answer 2").arg(table).arg(id));
         QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("Text6"))->toPlainText(),
                  QStringLiteral("%1 q%2 explanation").arg(table).arg(id));
@@ -125,7 +125,7 @@ void TestWrongAnswers::listsExactlyTheWrongQuestions()
             QCOMPARE(control<QCheckBox>(w, leftColumn[n])->isChecked(), q.key[n] == 1);
             QCOMPARE(control<QCheckBox>(w, rightColumn[n])->isChecked(), q.choices[n] == 1);
         }
-        QCOMPARE(control(w, QStringLiteral("Picture1"))->isVisible(), id == 3);
+        QCOMPARE(control(w, controls::Picture1)->isVisible(), id == 3);
     };
     expect(2);
     w->cmdPrevQ_Click();
@@ -166,9 +166,9 @@ void TestWrongAnswers::noWrongAnswerOpensAnEmptyWindow()
     QCOMPARE(w->view()->recordCount(), 0);
     w->cmdNextQ_Click();
     w->cmdPrevQ_Click();
-    QCOMPARE(control<QPlainTextEdit>(w, QStringLiteral("Text1"))->toPlainText(), QString());
+    QCOMPARE(control<QPlainTextEdit>(w, controls::Text1)->toPlainText(), QString());
     QVERIFY(!control<QCheckBox>(w, QStringLiteral("Chk1"))->isChecked());
-    QVERIFY(!control(w, QStringLiteral("Picture1"))->isVisible());
+    QVERIFY(!control(w, controls::Picture1)->isVisible());
     QVERIFY(e.t.dialogs().messages.isEmpty());
     control<QPushButton>(w, QStringLiteral("cmdScoreRep"))->click();
     QVERIFY(e.windows().isVisible(names::Form3));
@@ -216,12 +216,12 @@ void TestWrongAnswers::printQuestionPrintsTheWindow()
     e.db.addQuestion(2, 1, {1, 0, 0, 0}, {0, 0, 0, 0});
     WrongAnswerWindow *w = openWrongAnswers(e, 2);
 
-    control<QPushButton>(w, QStringLiteral("cmdPrintQ"))->click();
+    control<QPushButton>(w, controls::cmdPrintQ)->click();
     QCOMPARE(e.t.printer().printed, QStringList{u"Exam #2 wrong answers"_s});
     QVERIFY(e.t.dialogs().messages.isEmpty());
 
     e.t.printer().failure = QStringLiteral("No printers are installed.");
-    control<QPushButton>(w, QStringLiteral("cmdPrintQ"))->click();
+    control<QPushButton>(w, controls::cmdPrintQ)->click();
     QCOMPARE(e.t.dialogs().messages.size(), 1);
     QVERIFY(e.t.dialogs().messages.first().text.contains(QStringLiteral("No printers are installed.")));
     QVERIFY(w->isVisible());

@@ -29,11 +29,26 @@ T *control(Application &app, const QString &window, const QString &name)
     return w && w->form() ? w->form()->findChild<T *>(name) : nullptr;
 }
 
-inline void click(Application &app, const QString &window, const QString &button)
+// False when the button is not there; the caller stops then (QVERIFY), as nothing after
+// it would find the window it expects.
+[[nodiscard]] inline bool click(Application &app, const QString &window, const QString &button)
 {
     auto *b = control<QAbstractButton>(app, window, button);
-    QVERIFY2(b, qPrintable(window + QLatin1Char('.') + button));
+    if (!b) {
+        qWarning("no button %s", qPrintable(window + QLatin1Char('.') + button));
+        return false;
+    }
     b->click();
+    return true;
+}
+
+// The text of a label, line or text box of `window`; null when it is not there.
+inline QString text(Application &app, const QString &window, const QString &name)
+{
+    QWidget *c = control(app, window, name);
+    if (!c)
+        return QString();
+    return c->property(qobject_cast<QLabel *>(c) || qobject_cast<QLineEdit *>(c) ? "text" : "plainText").toString();
 }
 
 } // namespace wholeexam
@@ -42,6 +57,7 @@ inline void takeWholeExam(const EditionProfile &profile, const QString &folder, 
 {
     using wholeexam::click;
     using wholeexam::control;
+    using wholeexam::text;
     TestApp t(profile, folder);
     registerWindows(t.app());
     t->start();
@@ -63,46 +79,45 @@ inline void takeWholeExam(const EditionProfile &profile, const QString &folder, 
     QCOMPARE(key.size(), profile.examLength);
 
     t.dialogs().promptAnswers = {QStringLiteral("Grace Hopper")};
-    t->windows().find<Form1>(names::Form1)->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
-    QCOMPARE(control(t.app(), names::frmSplash, QStringLiteral("Text6"))->property("plainText").toString(),
-             QString::number(profile.examLength));
-    click(t.app(), names::frmSplash, QStringLiteral("Command1"));
-    click(t.app(), names::Dialog, QStringLiteral("OKButton"));
+    Form1 *main = t->windows().find<Form1>(names::Form1);
+    QVERIFY(main && main->item(QStringLiteral("mnuExamsub%1").arg(exam)));
+    main->item(QStringLiteral("mnuExamsub%1").arg(exam))->trigger();
+    QCOMPARE(text(t.app(), names::frmSplash, QStringLiteral("Text6")), QString::number(profile.examLength));
+    QVERIFY(click(t.app(), names::frmSplash, controls::Command1));
+    QVERIFY(click(t.app(), names::Dialog, controls::OKButton));
     QVERIFY(t->windows().isVisible(names::Form211));
 
     QSet<qint64> seen;
     int exhibits = 0;
     for (int i = 0; i < profile.examLength; ++i) {
-        const qint64 id = control<QLineEdit>(t.app(), names::Form211, QStringLiteral("Text1"))->text().toLongLong();
+        const qint64 id = text(t.app(), names::Form211, controls::Text1).toLongLong();
         QVERIFY(!seen.contains(id));
         seen.insert(id);
         for (int n = 1; n <= 4; ++n) {
             if (key.value(id).value(n - 1))
-                click(t.app(), names::Form211, QStringLiteral("Check%1").arg(n));
+                QVERIFY(click(t.app(), names::Form211, QStringLiteral("Check%1").arg(n)));
         }
-        QWidget *picture = control(t.app(), names::Form211, QStringLiteral("Picture1"));
+        QWidget *picture = control(t.app(), names::Form211, controls::Picture1);
+        QVERIFY(picture);
         if (picture->isVisible()) {
             ++exhibits;
             QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(4, 4));
             QVERIFY2(t->windows().isVisible(names::Form2C), qPrintable(t->state().ExhibitPath));
-            click(t.app(), names::Form2C, QStringLiteral("Command1"));
+            QVERIFY(click(t.app(), names::Form2C, controls::Command1));
             QVERIFY(t->windows().isVisible(names::Form211));
         }
-        click(t.app(), names::Form211, QStringLiteral("CmdNextQ"));
+        QVERIFY(click(t.app(), names::Form211, controls::CmdNextQ));
     }
     QCOMPARE(seen.size(), profile.examLength);
     QVERIFY(exhibits > 0);
     QVERIFY(t.dialogs().messages.isEmpty());
 
-    click(t.app(), names::Form211, QStringLiteral("cmdEndExam"));
-    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("lblScoreObtained"))->text(),
-             QStringLiteral("1000/1000"));
-    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("Label1"))->text(),
-             QStringLiteral("Congratulations!"));
-    QCOMPARE(control<QLabel>(t.app(), names::Form3, QStringLiteral("lblCandName"))->text(),
-             QStringLiteral("Grace Hopper"));
+    QVERIFY(click(t.app(), names::Form211, controls::cmdEndExam));
+    QCOMPARE(text(t.app(), names::Form3, controls::lblScoreObtained), QStringLiteral("1000/1000"));
+    QCOMPARE(text(t.app(), names::Form3, QStringLiteral("Label1")), QStringLiteral("Congratulations!"));
+    QCOMPARE(text(t.app(), names::Form3, QStringLiteral("lblCandName")), QStringLiteral("Grace Hopper"));
 
-    click(t.app(), names::Form3, QStringLiteral("CmdExit"));
+    QVERIFY(click(t.app(), names::Form3, controls::CmdExit));
     QVERIFY(t->windows().isVisible(names::Form1));
     store::Connection connection(QStringLiteral("check"), t->database());
     QSqlQuery query(connection.database());

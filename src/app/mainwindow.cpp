@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "application.h"
+#include "resume.h"
 #include "ui.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QStyle>
 
 #include "names.h"
-#include "sessions.h"
 
 namespace vextor {
 
@@ -117,49 +117,12 @@ void Form1::mnuExamsub_Click(int exam)
         return;
     ProgramState &state = app().state();
     state.ExamCode = exam;
-    if (continueInterrupted(exam))
+    if (continueInterruptedExam(app(), exam, name()))
         return;
     state.CandidateName =
         app().dialogs().prompt(QStringLiteral("Please Type your Name"), QStringLiteral("Type_Name"),
                                QStringLiteral("Name1"));
     show(names::frmSplash);
-}
-
-bool Form1::continueInterrupted(int examCode)
-{
-    const int exam = app().profile().examFor(examCode);
-    store::SessionFound found;
-    // A file that cannot be read now: the start sequence's own steps say so.
-    if (store::findSession(app().database(), exam, &found).isError() || !found.found || found.session.scored
-        || found.session.order.isEmpty())
-        return false;
-    const auto answer = app().message(QStringLiteral("Exam #%1 was interrupted after %2 of %3 questions were answered. "
-                                                     "Continue it?")
-                                          .arg(examCode)
-                                          .arg(found.answered)
-                                          .arg(found.session.order.size()),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Question);
-    if (answer != QMessageBox::Yes) {
-        // Should this fail, the exam window clears them before its draw, or says why not.
-        store::discardSession(app().database(), exam);
-        return false;
-    }
-
-    ProgramState &state = app().state();
-    state.CandidateName = found.session.candidate;
-    state.QuestionNumber = 0;
-    // The exam window takes this session in place of a draw.
-    app().session() = found.session;
-    Windows &windows = app().windows();
-    show(names::Form211);
-    // Never leave the candidate without a window.
-    if (!windows.isVisible(names::Form211))
-        return true;
-    // As the notice's OK leaves them; the sequence may have been left open behind.
-    hide(names::frmSplash);
-    hide(names::Dialog);
-    hide(name());
-    return true;
 }
 
 void Form1::mnuProgressHistory_Click()

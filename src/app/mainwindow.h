@@ -37,9 +37,6 @@ private:
     // window can be back on screen then (a help page's Return), and choosing another exam
     // or a review would change ExamCode under the exam.
     bool examInProgress();
-    // An exam of this number that the program did not live to end: asked first, and on
-    // Yes continued straight in the exam window. False when the start sequence is to run.
-    bool continueInterrupted(int examCode);
     QAction *addItem(class QMenu *menu, const QString &name, const QString &caption, bool enabled);
 };
 

@@ -4,9 +4,10 @@
 
 namespace vextor {
 
-// The name of every window, the one place they are spelt. Windows reach one another by
-// these names through the registry, and the controls' tests find them by them; a name
-// misspelt elsewhere then fails to compile instead of doing nothing.
+// The name of every window, the one place they are spelt, and below the names of the
+// controls and fields that the windows and the tests share. Windows reach one another by
+// these names through the registry, and the tests find windows and controls by them; a
+// name misspelt elsewhere then fails to compile instead of doing nothing.
 namespace names {
 
 inline const QString Form1 = QStringLiteral("Form1");          // main window
@@ -32,5 +33,45 @@ QString reviewWindow(int k);
 QString wrongAnswerWindow(int k);
 
 } // namespace names
+
+// The controls the windows create and the tests find, by the names the window designs give
+// them. One name serves every window that gives it: Command1 is the information window's
+// "&Next >>", the exam window's "Show Answer Now !" and the exhibit viewer's and help
+// pages' "&Return"; Picture1 is a window's exhibit control, the viewer's picture and the
+// About box's icon.
+namespace controls {
+
+inline const QString Command1 = QStringLiteral("Command1");
+inline const QString OKButton = QStringLiteral("OKButton");             // the notice's OK
+inline const QString cmdEndExam = QStringLiteral("cmdEndExam");
+inline const QString cmdPrevQ = QStringLiteral("cmdPrevQ");
+inline const QString CmdNextQ = QStringLiteral("CmdNextQ");             // exam and review windows
+inline const QString cmdNextQ = QStringLiteral("cmdNextQ");             // wrong-answer windows
+inline const QString cmdEnd = QStringLiteral("cmdEnd");
+inline const QString cmdPrint = QStringLiteral("cmdPrint");
+inline const QString cmdPrintQ = QStringLiteral("cmdPrintQ");
+inline const QString CmdAnswers = QStringLiteral("CmdAnswers");
+inline const QString CmdExit = QStringLiteral("CmdExit");
+inline const QString cmdExport = QStringLiteral("cmdExport");           // the history window's "E&xport..."
+inline const QString Picture1 = QStringLiteral("Picture1");
+inline const QString Text1 = QStringLiteral("Text1");
+inline const QString Text3 = QStringLiteral("Text3");
+inline const QString text2_0 = QStringLiteral("text2_0");               // a question window's question
+inline const QString lblClock = QStringLiteral("lblClock");
+inline const QString LblPause = QStringLiteral("LblPause");
+inline const QString LblRec_Count = QStringLiteral("LblRec_Count");     // the exam window's question number
+inline const QString lblScoreObtained = QStringLiteral("lblScoreObtained");
+inline const QString HyperLink1 = QStringLiteral("HyperLink1");
+inline const QString Timer1 = QStringLiteral("Timer1");
+
+} // namespace controls
+
+// The fields of a question's row that the windows act on, beside the ones they only show.
+namespace fields {
+
+inline const QString diagram1 = QStringLiteral("diagram1");  // the exhibit's file, in the database's folder
+inline const QString randomId = QStringLiteral("random_id"); // the drawn ID of the exam window's row
+
+} // namespace fields
 
 } // namespace vextor

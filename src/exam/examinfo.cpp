@@ -53,7 +53,7 @@ QWidget *frmSplash::createForm()
     // A fixed window opens in the middle of the screen, over the main window.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         form->move(screen->availableGeometry().center() - form->rect().center());
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
 
     m_frame1 = new QFrame(form);
     m_frame1->setObjectName(QStringLiteral("Frame1"));
@@ -64,10 +64,10 @@ QWidget *frmSplash::createForm()
     logo->setScaledContents(true);
     logo->setPixmap(programLogo(logo->size()));
 
-    const QFont heading = ui::font(QStringLiteral("Arial"), 12, true);
+    const QFont heading = ui::font(ui::Arial, 12, true);
     auto *company = ui::label(m_frame1, QStringLiteral("lblCompanyProduct"), QStringLiteral("Norvexa"),
                               ui::place(2355, 720, 0, 0));
-    company->setFont(ui::font(QStringLiteral("Comic Sans MS"), 18, true));
+    company->setFont(ui::font(ui::ComicSans, 18, true));
     company->adjustSize();
     m_lblProductName = ui::label(m_frame1, QStringLiteral("lblProductName"), QStringLiteral("Product"),
                                  ui::place(2400, 1200, 0, 0));
@@ -79,7 +79,7 @@ QWidget *frmSplash::createForm()
     m_lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_lblVersion->adjustSize();
 
-    const QFont labelFont = ui::font(QStringLiteral("MS Sans Serif"), 9.75, true);
+    const QFont labelFont = ui::font(ui::SansSerif, 9.75, true);
     const struct
     {
         const char *name;
@@ -101,11 +101,11 @@ QWidget *frmSplash::createForm()
         label->setWordWrap(true);
     }
 
-    const QFont boxFont = ui::font(QStringLiteral("MS Sans Serif"), 9.75);
+    const QFont boxFont = ui::font(ui::SansSerif, 9.75);
     QWidget *boxes[6];
-    boxes[0] = ui::textBox(form, QStringLiteral("Text1"), QString(), ui::place(1920, 3360, 4575, 495), false);
+    boxes[0] = ui::textBox(form, controls::Text1, QString(), ui::place(1920, 3360, 4575, 495), false);
     boxes[1] = ui::line(form, QStringLiteral("Text2"), QString(), ui::place(1920, 4032, 4575, 495));
-    boxes[2] = ui::line(form, QStringLiteral("Text3"), QString(), ui::place(1920, 4704, 4575, 495));
+    boxes[2] = ui::line(form, controls::Text3, QString(), ui::place(1920, 4704, 4575, 495));
     boxes[3] = ui::textBox(form, QStringLiteral("Text4"), QString(), ui::place(1920, 5280, 5055, 735));
     boxes[4] = ui::textBox(form, QStringLiteral("Text5"), QString(), ui::place(1920, 6048, 5055, 735));
     boxes[5] = ui::textBox(form, QStringLiteral("Text6"), QString(), ui::place(1920, 6960, 1215, 495), false);
@@ -114,9 +114,9 @@ QWidget *frmSplash::createForm()
     for (int i = 0; i < 6; ++i)
         a11y::describe(boxes[i], QString::fromLatin1(textBoxes[i].designText));
 
-    auto *next = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Next >>"),
+    auto *next = ui::button(form, controls::Command1, QStringLiteral("&Next >>"),
                             ui::place(3360, 6960, 3135, 495));
-    next->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
+    next->setFont(ui::font(ui::SansSerif, 9.75, true));
     connect(next, &QPushButton::clicked, this, &frmSplash::Command1_Click);
 
     // Read-only: the window shows the exam's record and stores nothing.

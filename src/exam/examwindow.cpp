@@ -6,6 +6,7 @@
 #include "dataview.h"
 #include "exhibitcontrol.h"
 #include "exhibitnavigation.h"
+#include "pager.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -60,24 +61,24 @@ const QRect demoPicturePlace(10320, 600, 1575, 735);
 
 // Check box and answer text box of answers 1 to 4: text2(3) is missing on this window.
 const ui::AnswerRow answerRows[4] = {
-    {"Check1", {120, 3240, 375, 495}, "text2_1", {600, 3360, 9735, 855}},
-    {"Check2", {120, 4200, 375, 495}, "text2_2", {600, 4320, 9735, 855}},
-    {"Check3", {120, 5160, 375, 495}, "text2_4", {600, 5280, 9735, 855}},
-    {"Check4", {120, 6120, 375, 495}, "text2_5", {600, 6240, 9735, 855}},
+    {QStringLiteral("Check1"), {120, 3240, 375, 495}, QStringLiteral("text2_1"), {600, 3360, 9735, 855}},
+    {QStringLiteral("Check2"), {120, 4200, 375, 495}, QStringLiteral("text2_2"), {600, 4320, 9735, 855}},
+    {QStringLiteral("Check3"), {120, 5160, 375, 495}, QStringLiteral("text2_4"), {600, 5280, 9735, 855}},
+    {QStringLiteral("Check4"), {120, 6120, 375, 495}, QStringLiteral("text2_5"), {600, 6240, 9735, 855}},
 };
 
 struct ButtonSpec
 {
-    const char *name;
+    const QString &name;
     const char *caption;
     QRect place;
     void (Form211::*handler)();
 };
 const ButtonSpec buttons[] = {
-    {"cmdEndExam", "&End Exam", {2400, 7200, 5175, 495}, &Form211::cmdEndExam_Click},
-    {"Command1", "Show Answer Now !", {7800, 7200, 2535, 615}, &Form211::Command1_Click},
-    {"cmdPrevQ", "&Previous Question", {2400, 7680, 2535, 495}, &Form211::cmdPrevQ_Click},
-    {"CmdNextQ", "&Next Question", {4920, 7680, 2655, 495}, &Form211::CmdNextQ_Click},
+    {controls::cmdEndExam, "&End Exam", {2400, 7200, 5175, 495}, &Form211::cmdEndExam_Click},
+    {controls::Command1, "Show Answer Now !", {7800, 7200, 2535, 615}, &Form211::Command1_Click},
+    {controls::cmdPrevQ, "&Previous Question", {2400, 7680, 2535, 495}, &Form211::cmdPrevQ_Click},
+    {controls::CmdNextQ, "&Next Question", {4920, 7680, 2655, 495}, &Form211::CmdNextQ_Click},
 };
 
 } // namespace
@@ -93,7 +94,7 @@ QWidget *Form211::createForm()
 {
     const EditionProfile &profile = app().profile();
     QWidget *form = newForm(Frame::Maximized, profile.examWindowInitialCaption);
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
     ui::setBackground(form, background);
 
     for (const LabelSpec &spec : labels) {
@@ -103,21 +104,21 @@ QWidget *Form211::createForm()
         QLabel *label = spec.accessibleName
                             ? ui::valueLabel(form, name, text, place, QString::fromLatin1(spec.accessibleName))
                             : ui::label(form, name, text, place);
-        label->setFont(ui::font(QStringLiteral("MS Sans Serif"), spec.points, spec.bold));
+        label->setFont(ui::font(ui::SansSerif, spec.points, spec.bold));
         label->setAlignment(spec.alignment);
     }
-    m_lblRecCount = form->findChild<QLabel *>(QStringLiteral("LblRec_Count"));
+    m_lblRecCount = form->findChild<QLabel *>(controls::LblRec_Count);
     m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time left"));
     ui::setForeground(form->findChild<QLabel *>(QStringLiteral("lblBestChoice")), QColor(192, 0, 0));
 
-    QLineEdit *text1 = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(idPlace));
+    QLineEdit *text1 = ui::line(form, controls::Text1, QString(), ui::place(idPlace));
     a11y::describe(text1, QStringLiteral("Question ID"));
 
     m_lblPause = new ClickLabel(QStringLiteral("Pause Timer"), form);
-    m_lblPause->setObjectName(QStringLiteral("LblPause"));
+    m_lblPause->setObjectName(controls::LblPause);
     m_lblPause->setTextFormat(Qt::PlainText);
     m_lblPause->setGeometry(ui::place(pausePlace));
-    m_lblPause->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+    m_lblPause->setFont(ui::font(ui::SansSerif, 12));
     m_lblPause->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_lblPause->setAlignment(Qt::AlignCenter);
     // Centred, both captions fit a few pixels wider, short of "Time Left:" on the right.
@@ -126,29 +127,24 @@ QWidget *Form211::createForm()
     connect(m_lblPause, &ClickLabel::clicked, this, &Form211::LblPause_Click);
     a11y::describe(m_lblPause, QStringLiteral("Pause timer"), QStringLiteral("Stops or restarts the countdown"));
 
-    const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
-    auto textBox = [&](const QString &name, const QRect &place) {
-        QPlainTextEdit *box = ui::textBox(form, name, QString(), ui::place(place));
-        box->setFont(courier);
-        ui::setBackground(box, Qt::white);
-        return box;
-    };
-    QPlainTextEdit *question = textBox(QStringLiteral("text2_0"), questionPlace);
+    const QFont courier = ui::font(ui::CourierNew, 9.75);
+    QPlainTextEdit *question = ui::textBox(form, controls::text2_0, QString(), ui::place(questionPlace));
+    question->setFont(courier);
+    ui::setBackground(question, Qt::white);
     a11y::describe(question, QStringLiteral("Question"));
 
     m_picture1 = ui::exhibitControl(
         form, false, ui::place(profile.isDemo() ? demoPicturePlace : picturePlace),
         profile.isDemo() ? ui::ExhibitBitmap::Exhibit : ui::ExhibitBitmap::Diagram, QColor(192, 192, 192),
-        [this] { openExhibit(*this, m_iis->field(QStringLiteral("diagram1"))); });
+        [this] { openExhibit(*this, m_questions->field(fields::diagram1)); });
     m_picture1->setCursor(Qt::PointingHandCursor);
 
     QCheckBox *checks[4];
     QPlainTextEdit *answers[4];
     for (int i = 0; i < 4; ++i) {
-        checks[i] = ui::check(form, QString::fromLatin1(answerRows[i].check), ui::place(answerRows[i].checkPlace));
-        answers[i] = textBox(QString::fromLatin1(answerRows[i].text), answerRows[i].textPlace);
-        a11y::describe(answers[i], QStringLiteral("Answer %1").arg(i + 1));
-        a11y::nameAfterAnswer(checks[i], i + 1, answers[i]);
+        const ui::AnswerControls row = ui::answerRow(form, i + 1, answerRows[i], courier, Qt::white);
+        checks[i] = row.check;
+        answers[i] = row.text;
         checks[i]->setAccessibleDescription(QStringLiteral("Ticked: chosen. Key %1 ticks or clears it.").arg(i + 1));
         // Keys that only add: a digit ticks or clears its answer as a click does. A text the
         // candidate can edit takes the digit first.
@@ -159,7 +155,7 @@ QWidget *Form211::createForm()
     ui::setForeground(answers[3], QColor(64, 0, 0));
 
     for (const ButtonSpec &spec : buttons) {
-        QPushButton *button = ui::button(form, QString::fromLatin1(spec.name), QString::fromLatin1(spec.caption),
+        QPushButton *button = ui::button(form, spec.name, QString::fromLatin1(spec.caption),
                                          ui::place(spec.place));
         connect(button, &QPushButton::clicked, this, spec.handler);
     }
@@ -170,16 +166,16 @@ QWidget *Form211::createForm()
     connect(timeLeft, &QShortcut::activated, this, &Form211::tellTimeLeft);
 
     const int exam = profile.examFor(app().state().ExamCode);
-    m_iis = new DataView(*this, QStringLiteral("iis"));
+    m_questions = new DataView(*this, QStringLiteral("iis"));
     // The drawn ID is shown, never edited: Show Answer reads the row, not this box.
-    m_iis->bind(text1, QStringLiteral("random_id"));
-    m_iis->bind(question, QStringLiteral("question"));
+    m_questions->bind(text1, fields::randomId);
+    m_questions->bind(question, QStringLiteral("question"));
     for (int i = 0; i < 4; ++i) {
-        m_iis->bind(answers[i], QStringLiteral("answer%1").arg(i + 1));
-        m_iis->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), exam, i + 1,
-                          QStringLiteral("random_id"));
+        m_questions->bind(answers[i], QStringLiteral("answer%1").arg(i + 1));
+        m_questions->bindChoice(checks[i], QStringLiteral("correctanswer%1").arg(i + 1), exam, i + 1,
+                          fields::randomId);
     }
-    m_iis->setSessionProgress([this] { return progress(); });
+    m_questions->setSessionProgress([this] { return progress(); });
     return form;
 }
 
@@ -212,8 +208,7 @@ void Form211::loadStep()
         return;
     if (drawn)
         openSession(exam);
-    m_examLoad = store::sql::examLoad(exam);
-    m_iis->setRecordSource(m_examLoad);
+    m_questions->setRecordSource(store::sql::examLoad(exam));
 }
 
 void Form211::resumeStep(int exam)
@@ -233,15 +228,14 @@ void Form211::resumeStep(int exam)
     if (const store::DatabaseError error = store::restoreDraw(app().database(), session.order); error.isError())
         app().reportDatabaseError(error);
     m_resumeAt = session.question;
-    m_examLoad = store::sql::examLoad(exam);
-    m_iis->setRecordSource(m_examLoad);
+    m_questions->setRecordSource(store::sql::examLoad(exam));
 }
 
 void Form211::openViews()
 {
-    m_iis->refresh();
+    m_questions->refresh();
     if (m_resumeAt > 1) {
-        app().state().QuestionNumber += m_iis->step(m_resumeAt - 1);
+        app().state().QuestionNumber += m_questions->step(m_resumeAt - 1);
         showQuestionNumber();
     }
     m_resumeAt = 0;
@@ -348,7 +342,7 @@ void Form211::showCaption()
 
 void Form211::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_iis->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void Form211::cmdPrevQ_Click()
@@ -365,10 +359,10 @@ void Form211::step(int direction)
 {
     if (!isLoaded())
         return;
-    // At either end the question and its number stay as they are.
-    app().state().QuestionNumber += m_iis->step(direction);
-    showQuestionNumber();
-    showExhibit();
+    pageStep(m_questions, direction, &app().state().QuestionNumber, [this] {
+        showQuestionNumber();
+        showExhibit();
+    });
 }
 
 void Form211::cmdEndExam_Click()
@@ -378,8 +372,8 @@ void Form211::cmdEndExam_Click()
     // Stopped first: a message box of the score sheet must not let another tick end the
     // exam a second time.
     m_timer->stop();
-    m_iis->moveFirst();
-    m_iis->moveLast();
+    m_questions->moveFirst();
+    m_questions->moveLast();
     ExamSession &session = app().session();
     if (session.isOpen() && session.endedBy.isEmpty())
         session.endedBy = EndedByButton;
@@ -454,7 +448,7 @@ void Form211::Command1_Click()
 {
     if (!isLoaded())
         return;
-    const QVariant id = m_iis->field(QStringLiteral("random_id"));
+    const QVariant id = m_questions->field(fields::randomId);
     // No question on screen (a refused draw): there is no answer to show.
     if (id.isNull())
         return;

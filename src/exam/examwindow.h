@@ -43,7 +43,8 @@ public:
     void LblPause_Click();
     // Ctrl+T: the time left, said through the announcer.
     void tellTimeLeft();
-    // Hands the current question to the Show Answer window through showans and opens it.
+    // "Show Answer Now !": hands the current question to the Show Answer window through
+    // showans and opens it.
     void Command1_Click();
 
     // Empties tblRandom and refills it with `count` IDs drawn from the response table of
@@ -57,7 +58,6 @@ public:
 
     // Seconds of countdown run so far in this instance.
     qint64 elapsedSeconds() const { return m_elapsedSeconds; }
-    QString examLoadStatement() const { return m_examLoad; }
     // What screen readers are told of the countdown: 15, 5 and 1 minutes left, time up,
     // and the time left on demand; heard whichever window covers this one.
     Announcer *announcer() const { return m_announcer; }
@@ -86,14 +86,13 @@ private:
     void announceTimeLeft(qint64 remaining);
 
     // Instance fields: they outlive an unload.
-    QString m_examLoad;
     qint64 m_elapsedSeconds = 0;
     int m_resumeAt = 0;  // the question a continued exam opens at
     bool m_progressFailureShown = false;
     Announcer *m_announcer;
 
     // Controls, while loaded.
-    DataView *m_iis = nullptr;
+    DataView *m_questions = nullptr;  // the drawn questions, in draw order
     QTimer *m_timer = nullptr;
     QLabel *m_lblRecCount = nullptr;
     QLabel *m_lblClock = nullptr;

@@ -23,16 +23,16 @@ QWidget *Dialog::createForm()
     // A fixed window opens in the middle of the screen, over the main window.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         form->move(screen->availableGeometry().center() - form->rect().center());
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
 
     QLabel *notice = ui::label(form, QStringLiteral("Label1"), app().profile().noticeText,
                                ui::place(480, 480, 5295, 735));
-    notice->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
+    notice->setFont(ui::font(ui::SansSerif, 9.75, true));
     notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     notice->setWordWrap(true);
 
     // Created in tab order; neither is the default or the cancel button.
-    QPushButton *ok = ui::button(form, QStringLiteral("OKButton"), QStringLiteral("OK"),
+    QPushButton *ok = ui::button(form, controls::OKButton, QStringLiteral("OK"),
                                  ui::place(1080, 1800, 1215, 375));
     QPushButton *cancel = ui::button(form, QStringLiteral("CancelButton"), QStringLiteral("Cancel"),
                                      ui::place(3360, 1800, 1215, 375));

@@ -36,10 +36,10 @@ const QRect returnPlace(10440, 6960, 1335, 735);
 
 // Check box and answer text box of answers 1 to 4, with the key's ticks.
 const ui::AnswerRow answerRows[4] = {
-    {"Check1", {120, 2760, 495, 495}, "text2_2", {600, 2880, 9735, 615}},
-    {"Check2", {120, 3555, 495, 495}, "text2_3", {600, 3720, 9735, 615}},
-    {"Check3", {120, 4485, 495, 495}, "text2_4", {600, 4680, 9735, 615}},
-    {"Check4", {120, 5520, 495, 495}, "text2_5", {600, 5640, 9735, 615}},
+    {QStringLiteral("Check1"), {120, 2760, 495, 495}, QStringLiteral("text2_2"), {600, 2880, 9735, 615}},
+    {QStringLiteral("Check2"), {120, 3555, 495, 495}, QStringLiteral("text2_3"), {600, 3720, 9735, 615}},
+    {QStringLiteral("Check3"), {120, 4485, 495, 495}, QStringLiteral("text2_4"), {600, 4680, 9735, 615}},
+    {QStringLiteral("Check4"), {120, 5520, 495, 495}, QStringLiteral("text2_5"), {600, 5640, 9735, 615}},
 };
 
 } // namespace
@@ -52,7 +52,7 @@ Form5::Form5(Application &app)
 QWidget *Form5::createForm()
 {
     QWidget *form = newForm(Frame::Maximized, app().profile().showAnswerCaption);
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
     ui::setBackground(form, QColor(224, 224, 224));
 
     ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(idLabelPlace))
@@ -64,14 +64,14 @@ QWidget *Form5::createForm()
     QLabel *hint = ui::label(form, QStringLiteral("Label2"),
                              QStringLiteral("Click \"Return\" to close this Window and resume test."),
                              ui::place(hintPlace));
-    hint->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+    hint->setFont(ui::font(ui::SansSerif, 12));
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui::setForeground(hint, QColor(255, 0, 0));
 
     m_lblClock = ui::clock(form, ui::place(clockPlace), QStringLiteral("Time elapsed"));
 
-    const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
-    QPlainTextEdit *question = ui::textBox(form, QStringLiteral("text2_0"), QString(), ui::place(questionPlace));
+    const QFont courier = ui::font(ui::CourierNew, 9.75);
+    QPlainTextEdit *question = ui::textBox(form, controls::text2_0, QString(), ui::place(questionPlace));
     question->setFont(courier);
     a11y::describe(question, QStringLiteral("Question"));
 
@@ -82,23 +82,20 @@ QWidget *Form5::createForm()
     QCheckBox *checks[4];
     QPlainTextEdit *answers[4];
     for (int i = 0; i < 4; ++i) {
-        checks[i] = ui::check(form, QString::fromLatin1(answerRows[i].check), ui::place(answerRows[i].checkPlace));
-        answers[i] = ui::textBox(form, QString::fromLatin1(answerRows[i].text), QString(),
-                                 ui::place(answerRows[i].textPlace));
-        answers[i]->setFont(courier);
-        a11y::describe(answers[i], QStringLiteral("Answer %1").arg(i + 1));
-        a11y::nameAfterAnswer(checks[i], i + 1, answers[i]);
+        const ui::AnswerControls row = ui::answerRow(form, i + 1, answerRows[i], courier);
+        checks[i] = row.check;
+        answers[i] = row.text;
         checks[i]->setAccessibleDescription(QStringLiteral("Ticked: a correct answer"));
     }
 
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"), ui::place(explanationLabelPlace))
         ->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPlainTextEdit *explanation = ui::textBox(form, QStringLiteral("Text3"), QString(), ui::place(explanationPlace));
-    explanation->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75));
+    QPlainTextEdit *explanation = ui::textBox(form, controls::Text3, QString(), ui::place(explanationPlace));
+    explanation->setFont(ui::font(ui::SansSerif, 9.75));
     a11y::describe(explanation, QStringLiteral("Explanation"));
 
-    auto *back = ui::button(form, QStringLiteral("cmdEnd"), QStringLiteral("&Return"), ui::place(returnPlace));
-    back->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    auto *back = ui::button(form, controls::cmdEnd, QStringLiteral("&Return"), ui::place(returnPlace));
+    back->setFont(ui::font(ui::SansSerif, 12, true));
     ui::setBackground(back, ui::systemColor(ui::SystemColor::Menu));
     connect(back, &QPushButton::clicked, this, &Form5::cmdEnd_Click);
 
@@ -129,7 +126,7 @@ void Form5::openViews()
 {
     m_data1->refresh();
     // Like every window's exhibit control, it is there only for a question that has one.
-    m_picture1->setVisible(hasExhibit(m_data1->field(QStringLiteral("diagram1"))));
+    m_picture1->setVisible(hasExhibit(m_data1->field(fields::diagram1)));
 }
 
 void Form5::Timer1_Timer()
@@ -143,7 +140,7 @@ void Form5::Timer1_Timer()
 void Form5::Picture1_Click()
 {
     if (isLoaded())
-        openExhibit(*this, m_data1->field(QStringLiteral("diagram1")));
+        openExhibit(*this, m_data1->field(fields::diagram1));
 }
 
 void Form5::cmdEnd_Click()

@@ -42,7 +42,7 @@ QPixmap logo(int side)
     painter.setBrush(fill);
     painter.drawRoundedRect(box, side / 6.0, side / 6.0);
 
-    QFont letter(QStringLiteral("MS Sans Serif"));
+    QFont letter(ui::SansSerif);
     letter.setPixelSize(side * 2 / 3);
     letter.setBold(true);
     painter.setFont(letter);
@@ -80,13 +80,13 @@ QWidget *frmAbout::createForm()
 {
     QWidget *form = newForm(Frame::FixedDialog, QString(), new AboutDialog);
     form->setFixedSize(ui::size(5730, 3780));
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
 
-    QLabel *picture = ui::label(form, QStringLiteral("Picture1"), QString(), ui::place(240, 240, 720, 720));
+    QLabel *picture = ui::label(form, controls::Picture1, QString(), ui::place(240, 240, 720, 720));
     picture->setPixmap(logo(picture->width()));
 
     QLabel *title = ui::label(form, QStringLiteral("lblTitle"), QString(), ui::place(1200, 240, 4290, 480));
-    title->setFont(ui::font(QStringLiteral("MS Sans Serif"), 13.5, true));
+    title->setFont(ui::font(ui::SansSerif, 13.5, true));
     ui::label(form, QStringLiteral("lblVersion"), QString(), ui::place(1200, 780, 4290, 240));
     QLabel *description = ui::label(form, QStringLiteral("lblDescription"), app().profile().aboutDescription,
                                     ui::place(1200, 1140, 4290, 1170));

@@ -82,8 +82,8 @@ void HelpPage::finishPage(QWidget *form, QPlainTextEdit *text, const QString &re
 {
     HyperLink *webHelp = hyperLink(form, webHelpName, QString::fromLatin1(helptexts::WebHelpLinkText),
                                    QString::fromLatin1(helptexts::WebHelpUrl));
-    QPushButton *command1 = ui::button(form, QStringLiteral("Command1"), returnCaption, QRect());
-    command1->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    QPushButton *command1 = ui::button(form, controls::Command1, returnCaption, QRect());
+    command1->setFont(ui::font(ui::SansSerif, 12, true));
     command1->setMinimumSize(ui::size(1455, 495));
     connect(command1, &QPushButton::clicked, this, &HelpPage::Command1_Click);
 
@@ -113,7 +113,7 @@ QWidget *HelpPage::readingPage(const QString &caption, const QString &text)
 {
     QWidget *form = newPage(caption);
     QPlainTextEdit *text1 =
-        pageText(form, QStringLiteral("Text1"), text, true, true, ui::font(QStringLiteral("MS Sans Serif"), 9.75));
+        pageText(form, controls::Text1, text, true, true, ui::font(ui::SansSerif, 9.75));
     finishPage(form, text1, QStringLiteral("&Return"));
     return form;
 }
@@ -141,7 +141,7 @@ Form33::Form33(Application &app)
 QWidget *Form33::createForm()
 {
     QWidget *form = newPage(QStringLiteral("Read Me"));
-    QPlainTextEdit *text1 = pageText(form, QStringLiteral("Text1"), helptexts::readMe(), false, true);
+    QPlainTextEdit *text1 = pageText(form, controls::Text1, helptexts::readMe(), false, true);
     finishPage(form, text1, QStringLiteral("Return"));
     return form;
 }

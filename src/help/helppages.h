@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include "names.h"
+
 class QPlainTextEdit;
 class QPushButton;
 
@@ -36,7 +38,7 @@ protected:
     // page out: the text on top, `between` (if any) on a line of its own, then the row of
     // link and button. The layout follows the window's size.
     void finishPage(QWidget *form, QPlainTextEdit *text, const QString &returnCaption, HyperLink *between = nullptr,
-                    const QString &webHelpName = QStringLiteral("HyperLink1"));
+                    const QString &webHelpName = controls::HyperLink1);
     // A complete read-only page with Alt+R on its Return button.
     QWidget *readingPage(const QString &caption, const QString &text);
 

@@ -1,9 +1,9 @@
 #include "hyperlink.h"
 
+#include "access.h"
+#include "pressfilter.h"
 #include "seams.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QUrl>
@@ -14,6 +14,10 @@ HyperLink::HyperLink(Launcher &launcher, QWidget *parent)
     : QWidget(parent)
     , m_launcher(launcher)
 {
+    // First: the accessible interface is chosen by the first event, and must find it.
+    auto *press = new PressFilter(this, QAccessible::Link);
+    connect(press, &PressFilter::pressed, this, &HyperLink::activate);
+    a11y::install();
     QFont f = font();
     f.setUnderline(true);
     setFont(f);
@@ -59,41 +63,6 @@ void HyperLink::paintEvent(QPaintEvent *)
         option.rect = rect();
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
     }
-}
-
-void HyperLink::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mousePressEvent(event);
-    m_pressed = true;
-}
-
-void HyperLink::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return QWidget::mouseReleaseEvent(event);
-    // As with a button, letting go outside the link cancels the click.
-    const bool click = m_pressed && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
-        activate();
-}
-
-void HyperLink::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            activate();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace vextor

@@ -7,9 +7,10 @@ namespace vextor {
 
 class Launcher;
 
-// A line of link text that opens `url` when clicked or when it has the focus and Space
-// or Enter is pressed. The page is opened through the launcher given at construction,
-// which must outlive the link. The text is plain text.
+// A line of link text that opens `url` when pressed, the way PressFilter says: a click,
+// Space or Enter while it has the focus, or the Press action of assistive technology,
+// which sees a link. The page is opened through the launcher given at construction, which
+// must outlive the link. The text is plain text.
 class HyperLink : public QWidget
 {
     Q_OBJECT
@@ -35,9 +36,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     static constexpr int Margin = 2;  // room for the focus rectangle
@@ -45,7 +43,6 @@ private:
     Launcher &m_launcher;
     QString m_text;
     QString m_url;
-    bool m_pressed = false;
 };
 
 } // namespace vextor

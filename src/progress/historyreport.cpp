@@ -2,6 +2,7 @@
 
 #include "historytext.h"
 #include "scorechart.h"
+#include "ui.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -17,7 +18,7 @@ const QList<qreal> attemptColumns = {0.0, 0.20, 0.43, 0.53, 0.64, 0.76, 0.87};
 
 QFont reportFont(qreal points, bool bold = false)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(ui::Arial);
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;

@@ -153,18 +153,18 @@ QWidget *HistoryWindow::createForm()
     layout->addLayout(middle, 4);
 
     auto *buttons = new QHBoxLayout;
-    auto button = [form, buttons](const char *name, const QString &caption) {
+    auto button = [form, buttons](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, form);
-        b->setObjectName(QString::fromLatin1(name));
+        b->setObjectName(name);
         buttons->addWidget(b);
         return b;
     };
-    m_print = button("cmdPrint", QStringLiteral("&Print"));
-    m_savePdf = button("cmdSavePdf", QStringLiteral("Save as P&DF..."));
-    m_export = button("cmdExport", QStringLiteral("E&xport..."));
-    m_clear = button("cmdClear", QStringLiteral("C&lear History..."));
+    m_print = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+    m_savePdf = button(QStringLiteral("cmdSavePdf"), QStringLiteral("Save as P&DF..."));
+    m_export = button(controls::cmdExport, QStringLiteral("E&xport..."));
+    m_clear = button(QStringLiteral("cmdClear"), QStringLiteral("C&lear History..."));
     buttons->addStretch();
-    QPushButton *close = button("cmdClose", QStringLiteral("&Close"));
+    QPushButton *close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     layout->addLayout(buttons);
     m_lblOutbox = new QLabel(form);
     m_lblOutbox->setObjectName(QStringLiteral("lblOutbox"));

@@ -30,7 +30,7 @@ Form3::Form3(Application &app)
 QWidget *Form3::createForm()
 {
     QWidget *form = newForm(Frame::Maximized, QStringLiteral("Score Sheet"));
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    form->setFont(ui::font(ui::SansSerif, 12, true));
     ui::setBackground(form, QColor(224, 224, 224));
 
     const struct
@@ -62,22 +62,22 @@ QWidget *Form3::createForm()
         ui::setBackground(label, labelGrey);
     }
     QLabel *heading = form->findChild<QLabel *>(QStringLiteral("lblScoreReport"));
-    heading->setFont(ui::font(QStringLiteral("MS Sans Serif"), 13.5, true, true));
+    heading->setFont(ui::font(ui::SansSerif, 13.5, true, true));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (const char *name : {"lblPassScore", "lblScoreObtained"}) {
         QLabel *score = form->findChild<QLabel *>(QString::fromLatin1(name));
-        score->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+        score->setFont(ui::font(ui::SansSerif, 12));
         ui::setForeground(score, scoreRed);
     }
     QLabel *message = form->findChild<QLabel *>(QStringLiteral("Label1"));
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ui::setForeground(message, scoreRed);
 
-    auto *print = ui::button(form, QStringLiteral("cmdPrint"), QStringLiteral("&Print"),
+    auto *print = ui::button(form, controls::cmdPrint, QStringLiteral("&Print"),
                              ui::place(3120, 6600, 2775, 495));
-    auto *answers = ui::button(form, QStringLiteral("CmdAnswers"), app().profile().wrongAnswersButtonCaption,
+    auto *answers = ui::button(form, controls::CmdAnswers, app().profile().wrongAnswersButtonCaption,
                                ui::place(5880, 6600, 2775, 495));
-    auto *exit = ui::button(form, QStringLiteral("CmdExit"), QStringLiteral("&Exit "), ui::place(3120, 7320, 5535, 495));
+    auto *exit = ui::button(form, controls::CmdExit, QStringLiteral("&Exit "), ui::place(3120, 7320, 5535, 495));
     ui::setBackground(print, labelGrey);
     ui::setBackground(answers, labelGrey);
     connect(print, &QPushButton::clicked, this, &Form3::cmdPrint_Click);

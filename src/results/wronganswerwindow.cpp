@@ -5,6 +5,7 @@
 #include "dataview.h"
 #include "exhibitcontrol.h"
 #include "exhibitnavigation.h"
+#include "pager.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -75,10 +76,10 @@ QWidget *WrongAnswerWindow::createForm()
 {
     const EditionProfile &profile = app().profile();
     QWidget *form = newForm(Frame::Maximized, profile.wrongAnswerWindowInitialCaption);
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
     ui::setBackground(form, QColor(224, 224, 224));
     const Layout &layout = layoutFor(m_exam);
-    const QFont boxFont = ui::font(QStringLiteral("MS Sans Serif"), 9.75);
+    const QFont boxFont = ui::font(ui::SansSerif, 9.75);
     auto textBox = [&](const QString &name, const QRect &place) {
         QPlainTextEdit *box = ui::textBox(form, name, QString(), place);
         box->setReadOnly(true);
@@ -87,17 +88,17 @@ QWidget *WrongAnswerWindow::createForm()
         return box;
     };
 
-    m_iis = new DataView(*this, QStringLiteral("iis"));
+    m_questions = new DataView(*this, QStringLiteral("iis"));
 
     QLabel *title = colouredLabel(form, QStringLiteral("lblAnsEspl"),
                                   QStringLiteral("Correct Answers With Explanations"), ui::place(240, 120, 6735, 495),
                                   QColor(64, 0, 0));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    title->setFont(ui::font(ui::SansSerif, 12, true));
 
-    QPlainTextEdit *question = textBox(QStringLiteral("Text1"), ui::place(240, 600, 8415, 1335));
+    QPlainTextEdit *question = textBox(controls::Text1, ui::place(240, 600, 8415, 1335));
     a11y::describe(question, QStringLiteral("Question"));
-    m_iis->bind(question, QStringLiteral("question"));
+    m_questions->bind(question, QStringLiteral("question"));
 
     m_picture1 = ui::exhibitControl(form, profile.exhibitControlsAreButtons,
                                     ui::place(layout.exhibitLeft, 600, 1335, 735), ui::ExhibitBitmap::Diagram,
@@ -113,19 +114,19 @@ QWidget *WrongAnswerWindow::createForm()
     static const char *const leftChecks[4] = {"Chk1", "chk2", "ch3", "Ch4"};
     for (int n = 0; n < 4; ++n) {
         const QString choice = QString::number(n + 1);
-        QCheckBox *key =
-            ui::check(form, QString::fromLatin1(leftChecks[n]), ui::place(240, layout.checkTops[n], 375, 495));
-        m_iis->bind(key, QStringLiteral("key_correctanswer") + choice);
-        QPlainTextEdit *answer = textBox(QStringLiteral("Text%1").arg(n + 2),
-                                         ui::place(layout.answerLeft, layout.answerTops[n], 8055, 615));
-        m_iis->bind(answer, QStringLiteral("answer") + choice);
+        // The key's check box on the left of the answer, the candidate's on the right.
+        const ui::AnswerControls row = ui::answerRow(
+            form, n + 1,
+            {QString::fromLatin1(leftChecks[n]), {240, layout.checkTops[n], 375, 495}, QStringLiteral("Text%1").arg(n + 2),
+             {layout.answerLeft, layout.answerTops[n], 8055, 615}},
+            boxFont, Qt::white);
+        m_questions->bind(row.check, QStringLiteral("key_correctanswer") + choice);
+        m_questions->bind(row.text, QStringLiteral("answer") + choice);
+        row.check->setAccessibleDescription(QStringLiteral("Correct choice"));
         QCheckBox *yours = ui::check(form, QString::fromLatin1(layout.rightChecks[n]),
                                      ui::place(layout.rightLeft, layout.checkTops[n], n == 0 ? 855 : 735, 495));
-        m_iis->bind(yours, QStringLiteral("your_correctanswer") + choice);
-        a11y::describe(answer, QStringLiteral("Answer %1").arg(n + 1));
-        a11y::nameAfterAnswer(key, n + 1, answer);
-        key->setAccessibleDescription(QStringLiteral("Correct choice"));
-        a11y::nameAfterAnswer(yours, n + 1, answer);
+        m_questions->bind(yours, QStringLiteral("your_correctanswer") + choice);
+        a11y::nameAfterAnswer(yours, n + 1, row.text);
         yours->setAccessibleDescription(QStringLiteral("Your choice"));
     }
 
@@ -136,22 +137,23 @@ QWidget *WrongAnswerWindow::createForm()
         explanation.setHeight(2175);
     QPlainTextEdit *explanationBox = textBox(QStringLiteral("Text6"), ui::place(explanation));
     a11y::describe(explanationBox, QStringLiteral("Explanation"));
-    m_iis->bind(explanationBox, QStringLiteral("explanation"));
+    m_questions->bind(explanationBox, QStringLiteral("explanation"));
 
+    const QString scoreReport = QStringLiteral("cmdScoreRep");
     const struct
     {
-        const char *name;
+        const QString &name;
         const char *caption;
         void (WrongAnswerWindow::*handler)();
     } buttons[4] = {
-        {"cmdPrevQ", "&Previous Question", &WrongAnswerWindow::cmdPrevQ_Click},
-        {"cmdNextQ", "&Next Question", &WrongAnswerWindow::cmdNextQ_Click},
-        {"cmdPrintQ", "&Print Question", &WrongAnswerWindow::cmdPrintQ_Click},
-        {"cmdScoreRep", "&Score Report", &WrongAnswerWindow::cmdScoreRep_Click},
+        {controls::cmdPrevQ, "&Previous Question", &WrongAnswerWindow::cmdPrevQ_Click},
+        {controls::cmdNextQ, "&Next Question", &WrongAnswerWindow::cmdNextQ_Click},
+        {controls::cmdPrintQ, "&Print Question", &WrongAnswerWindow::cmdPrintQ_Click},
+        {scoreReport, "&Score Report", &WrongAnswerWindow::cmdScoreRep_Click},
     };
     for (int n = 0; n < 4; ++n) {
         QPushButton *button =
-            ui::button(form, QString::fromLatin1(buttons[n].name), QString::fromLatin1(buttons[n].caption),
+            ui::button(form, buttons[n].name, QString::fromLatin1(buttons[n].caption),
                        ui::place(layout.buttonLeft, layout.buttonTops[n], 1575, 495));
         connect(button, &QPushButton::clicked, this, buttons[n].handler);
     }
@@ -164,25 +166,25 @@ void WrongAnswerWindow::loadStep()
     app().state().WrongAnswerCode = m_exam;
     if (m_exam - 1 < profile.wrongAnswerWindowCaptions.size())
         form()->setWindowTitle(profile.wrongAnswerWindowCaptions.at(m_exam - 1));
-    m_iis->setRecordSource(store::sql::wrongAnswer(m_exam));
+    m_questions->setRecordSource(store::sql::wrongAnswer(m_exam));
 }
 
 void WrongAnswerWindow::openViews()
 {
-    if (!m_iis->refresh()) {
+    if (!m_questions->refresh()) {
         // The view has said why; the score sheet is the way out of this window anyway.
         unload();
         show(names::Form3);
         return;
     }
-    m_iis->moveLast();
-    m_iis->moveFirst();
+    m_questions->moveLast();
+    m_questions->moveFirst();
     showExhibit();
 }
 
 void WrongAnswerWindow::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_iis->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void WrongAnswerWindow::cmdPrevQ_Click()
@@ -197,10 +199,7 @@ void WrongAnswerWindow::cmdNextQ_Click()
 
 void WrongAnswerWindow::step(int direction)
 {
-    if (!m_iis || m_iis->recordCount() == 0)
-        return;
-    m_iis->step(direction);
-    showExhibit();
+    pageStep(m_questions, direction, nullptr, [this] { showExhibit(); });
 }
 
 void WrongAnswerWindow::cmdPrintQ_Click()
@@ -223,8 +222,8 @@ void WrongAnswerWindow::closeBox()
 
 void WrongAnswerWindow::Picture1_Click()
 {
-    if (m_iis)
-        openExhibit(*this, m_iis->field(QStringLiteral("diagram1")));
+    if (m_questions)
+        openExhibit(*this, m_questions->field(fields::diagram1));
 }
 
 } // namespace vextor

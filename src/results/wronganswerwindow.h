@@ -23,7 +23,7 @@ public:
     WrongAnswerWindow(Application &app, int exam);
 
     int exam() const { return m_exam; }
-    DataView *view() const { return m_iis; }
+    DataView *view() const { return m_questions; }
 
     void cmdPrevQ_Click();
     void cmdNextQ_Click();
@@ -45,7 +45,7 @@ private:
     void step(int direction);
 
     const int m_exam;
-    QPointer<DataView> m_iis;
+    QPointer<DataView> m_questions;
     QPointer<QWidget> m_picture1;
 };
 

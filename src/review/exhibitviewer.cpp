@@ -45,7 +45,7 @@ QWidget *Form2C::createForm()
     const bool full = profile.exhibitHidesCaller;
 
     auto *picture = new ExhibitPicture(form);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setObjectName(controls::Picture1);
     // The box's size is the edition's: the bank builder fits the exhibits into the same.
     picture->setGeometry(QRect((full ? ui::place(480, 120, 0, 0) : ui::place(480, 480, 0, 0)).topLeft(),
                                profile.exhibitBox));
@@ -55,7 +55,7 @@ QWidget *Form2C::createForm()
     picture->setAccessibleName(QStringLiteral("Exhibit image"));
     m_picture = picture;
 
-    QPushButton *ret = ui::button(form, QStringLiteral("Command1"), QStringLiteral("&Return"),
+    QPushButton *ret = ui::button(form, controls::Command1, QStringLiteral("&Return"),
                                   full ? ui::place(9480, 7320, 1935, 495) : ui::place(6720, 6840, 1935, 495));
     connect(ret, &QPushButton::clicked, this, &Form2C::Command1_Click);
     return form;

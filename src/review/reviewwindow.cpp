@@ -5,6 +5,7 @@
 #include "dataview.h"
 #include "exhibitcontrol.h"
 #include "exhibitnavigation.h"
+#include "pager.h"
 #include "ui.h"
 
 #include <QCheckBox>
@@ -75,36 +76,36 @@ QWidget *ReviewWindow::createForm()
 {
     const EditionProfile &profile = app().profile();
     QWidget *form = newForm(Frame::Maximized, profile.reviewWindowCaptions.value(m_exam - 1));
-    form->setFont(ui::font(QStringLiteral("MS Sans Serif"), 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
     ui::setBackground(form, ui::systemColor(ui::SystemColor::Menu));
     const Layout layout = layoutFor(m_exam, profile.isDemo());
-    const QFont sansSerif = ui::font(QStringLiteral("MS Sans Serif"), 9.75);
-    const QFont courier = ui::font(QStringLiteral("Courier New"), 9.75);
+    const QFont sansSerif = ui::font(ui::SansSerif, 9.75);
+    const QFont courier = ui::font(ui::CourierNew, 9.75);
 
-    m_iis = new DataView(*this, QStringLiteral("iis"));
+    m_questions = new DataView(*this, QStringLiteral("iis"));
 
     ui::label(form, QStringLiteral("lblID"), QStringLiteral("ID"), ui::place(0, 0, 1215, 495));
-    QLineEdit *id = ui::line(form, QStringLiteral("Text1"), QString(), ui::place(1320, 0, 1215, 495));
+    QLineEdit *id = ui::line(form, controls::Text1, QString(), ui::place(1320, 0, 1215, 495));
     id->setEnabled(false);
     a11y::describe(id, QStringLiteral("Question ID"));
-    m_iis->bind(id, QStringLiteral("ID"));
+    m_questions->bind(id, QStringLiteral("ID"));
 
     QLabel *questionNo = ui::label(form, QStringLiteral("Label2"), QStringLiteral("Question No."),
                                    ui::place(layout.questionNoLeft, 120, 1575, 255));
-    questionNo->setFont(ui::font(QStringLiteral("MS Sans Serif"), 9.75, true));
+    questionNo->setFont(ui::font(ui::SansSerif, 9.75, true));
     m_counterLabel =
         ui::valueLabel(form, QStringLiteral("LblRec_Count%1%1").arg(m_exam), QStringLiteral("Record_count"),
                        ui::place(layout.counterLeft, 120, 615, 255), QStringLiteral("Question number"));
-    m_counterLabel->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12, true));
+    m_counterLabel->setFont(ui::font(ui::SansSerif, 12, true));
     // Its line is a pixel taller than the place; nothing stands below it.
     ui::growToTexts(m_counterLabel, {QString::number(profile.examLength)});
 
     m_clock = ui::clock(form, ui::place(8880, 120, 1455, 465), QStringLiteral("Time elapsed"));
 
     QPlainTextEdit *question =
-        lockedBox(form, QStringLiteral("text2_0"), ui::place(120, 600, 10215, layout.questionHeight), courier);
+        lockedBox(form, controls::text2_0, ui::place(120, 600, 10215, layout.questionHeight), courier);
     a11y::describe(question, QStringLiteral("Question"));
-    m_iis->bind(question, QStringLiteral("question"));
+    m_questions->bind(question, QStringLiteral("question"));
 
     const bool button = profile.exhibitControlsAreButtons;
     const QRect exhibitPlace = button ? ui::place(10440, 600, 1335, 735) : ui::place(10320, 600, 1575, 735);
@@ -115,34 +116,33 @@ QWidget *ReviewWindow::createForm()
     static const int answerIndex[4] = {1, 2, 4, 5};
     QWidget *lastAnswer = nullptr;
     for (int n = 0; n < 4; ++n) {
-        QCheckBox *check = ui::check(form, QStringLiteral("Check%1").arg(n + 1),
-                                     ui::place(120, layout.checkTops[n], 495, 495));
-        m_iis->bind(check, QStringLiteral("correctanswer%1").arg(n + 1));
         const int height = n == 0 ? layout.firstAnswerHeight : 615;
-        QPlainTextEdit *answer = lockedBox(form, QStringLiteral("text2_%1").arg(answerIndex[n]),
-                                           ui::place(600, layout.answerTops[n], 9735, height), courier);
-        m_iis->bind(answer, QStringLiteral("answer%1").arg(n + 1));
-        a11y::describe(answer, QStringLiteral("Answer %1").arg(n + 1));
-        a11y::nameAfterAnswer(check, n + 1, answer);
-        check->setAccessibleDescription(QStringLiteral("Ticked: a correct answer"));
-        lastAnswer = answer;
+        const ui::AnswerControls row =
+            ui::answerRow(form, n + 1,
+                          {QStringLiteral("Check%1").arg(n + 1), {120, layout.checkTops[n], 495, 495},
+                           QStringLiteral("text2_%1").arg(answerIndex[n]), {600, layout.answerTops[n], 9735, height}},
+                          courier);
+        m_questions->bind(row.check, QStringLiteral("correctanswer%1").arg(n + 1));
+        m_questions->bind(row.text, QStringLiteral("answer%1").arg(n + 1));
+        row.check->setAccessibleDescription(QStringLiteral("Ticked: a correct answer"));
+        lastAnswer = row.text;
     }
 
     const struct
     {
-        const char *name;
+        const QString &name;
         const char *caption;
         int top;
         void (ReviewWindow::*handler)();
     } buttons[3] = {
-        {"cmdPrevQ", "&Previous Question", 4080, &ReviewWindow::cmdPrevQ_Click},
-        {"CmdNextQ", "&Next Question", 5220, &ReviewWindow::CmdNextQ_Click},
-        {"cmdEnd", "&End", 6240, &ReviewWindow::cmdEnd_Click},
+        {controls::cmdPrevQ, "&Previous Question", 4080, &ReviewWindow::cmdPrevQ_Click},
+        {controls::CmdNextQ, "&Next Question", 5220, &ReviewWindow::CmdNextQ_Click},
+        {controls::cmdEnd, "&End", 6240, &ReviewWindow::cmdEnd_Click},
     };
     QList<QPushButton *> column;
     int width = 0;
     for (const auto &b : buttons) {
-        QPushButton *button = ui::button(form, QString::fromLatin1(b.name), QString::fromLatin1(b.caption),
+        QPushButton *button = ui::button(form, b.name, QString::fromLatin1(b.caption),
                                          ui::place(10560, b.top, 1215, 495));
         connect(button, &QPushButton::clicked, this, b.handler);
         column.append(button);
@@ -156,9 +156,9 @@ QWidget *ReviewWindow::createForm()
     ui::label(form, QStringLiteral("Label1"), QStringLiteral("Explanation"),
               ui::place(layout.explanationLabel.x(), layout.explanationLabel.y(), 1215, 255));
     const QRect &e = layout.explanation;
-    QPlainTextEdit *explanation = lockedBox(form, QStringLiteral("Text3"), ui::place(e), sansSerif);
+    QPlainTextEdit *explanation = lockedBox(form, controls::Text3, ui::place(e), sansSerif);
     a11y::describe(explanation, QStringLiteral("Explanation"));
-    m_iis->bind(explanation, QStringLiteral("explanation"));
+    m_questions->bind(explanation, QStringLiteral("explanation"));
     // Tab reads the question through to its explanation before the buttons beside it.
     QWidget::setTabOrder(lastAnswer, explanation);
     QWidget::setTabOrder(explanation, column.first());
@@ -173,19 +173,19 @@ void ReviewWindow::loadStep()
     m_timer1->start(1000);
     m_counter += 1;
     showCounter();
-    m_iis->setRecordSource(store::sql::review(m_exam));
+    m_questions->setRecordSource(store::sql::review(m_exam));
 }
 
 void ReviewWindow::openViews()
 {
-    if (!m_iis->refresh()) {
+    if (!m_questions->refresh()) {
         // The view has said why; the main window stays the one on screen.
         m_counter = 0;
         unload();
         show(names::Form1);
         return;
     }
-    if (m_iis->recordCount() == 0) {
+    if (m_questions->recordCount() == 0) {
         m_counter = 0;
         showCounter();
     }
@@ -200,7 +200,7 @@ void ReviewWindow::showCounter()
 
 void ReviewWindow::showExhibit()
 {
-    showExhibitControl(app().state(), m_picture1, m_iis->field(QStringLiteral("diagram1")));
+    showExhibitControl(app().state(), m_picture1, m_questions->field(fields::diagram1));
 }
 
 void ReviewWindow::cmdPrevQ_Click()
@@ -215,19 +215,17 @@ void ReviewWindow::CmdNextQ_Click()
 
 void ReviewWindow::step(int direction)
 {
-    if (!m_iis || m_iis->recordCount() == 0)
-        return;
-    // At either end the question and the counter stay as they are.
-    m_counter += m_iis->step(direction);
-    showCounter();
-    showExhibit();
+    pageStep(m_questions, direction, &m_counter, [this] {
+        showCounter();
+        showExhibit();
+    });
 }
 
 void ReviewWindow::cmdEnd_Click()
 {
-    if (m_iis) {
-        m_iis->moveFirst();
-        m_counter = m_iis->recordCount() > 0 ? 1 : 0;
+    if (m_questions) {
+        m_questions->moveFirst();
+        m_counter = m_questions->recordCount() > 0 ? 1 : 0;
         showCounter();
         showExhibit();
     }
@@ -242,8 +240,8 @@ void ReviewWindow::closeBox()
 
 void ReviewWindow::Picture1_Click()
 {
-    if (m_iis)
-        openExhibit(*this, m_iis->field(QStringLiteral("diagram1")));
+    if (m_questions)
+        openExhibit(*this, m_questions->field(fields::diagram1));
 }
 
 void ReviewWindow::Timer1_Timer()

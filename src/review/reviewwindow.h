@@ -26,7 +26,7 @@ public:
     int exam() const { return m_exam; }
     int counter() const { return m_counter; }
     qint64 elapsedSeconds() const { return m_elapsedSeconds; }
-    DataView *view() const { return m_iis; }
+    DataView *view() const { return m_questions; }
 
     void cmdPrevQ_Click();
     void CmdNextQ_Click();
@@ -53,7 +53,7 @@ private:
     int m_counter = 0;
     qint64 m_elapsedSeconds = 0;
 
-    QPointer<DataView> m_iis;
+    QPointer<DataView> m_questions;
     QPointer<QLabel> m_counterLabel;
     QPointer<QLabel> m_clock;
     QPointer<QWidget> m_picture1;

@@ -1,6 +1,7 @@
 #include "access.h"
 
 #include "clicklabel.h"
+#include "pressfilter.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>
@@ -125,31 +126,38 @@ public:
     }
 };
 
-// A label that acts as a button is one; without a receiver of its click it is a picture.
-class ClickLabelAccessible : public QAccessibleWidget
+// A control that acts as a button (PressFilter) is one, or a link; a ClickLabel without a
+// receiver of its click is a picture.
+class PressableAccessible : public QAccessibleWidget
 {
 public:
-    explicit ClickLabelAccessible(ClickLabel *label)
-        : QAccessibleWidget(label, QAccessible::Button)
+    PressableAccessible(QWidget *control, PressFilter *press)
+        : QAccessibleWidget(control, press->role())
+        , m_press(press)
     {
     }
 
-    ClickLabel *label() const { return static_cast<ClickLabel *>(widget()); }
-    bool pressable() const { return label()->acts(); }
+    bool pressable() const
+    {
+        const auto *label = qobject_cast<const ClickLabel *>(widget());
+        return !label || label->acts();
+    }
 
-    QAccessible::Role role() const override { return pressable() ? QAccessible::Button : QAccessible::Graphic; }
+    QAccessible::Role role() const override { return pressable() ? m_press->role() : QAccessible::Graphic; }
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return withoutAccessKey(label()->text());
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget()))
+                return withoutAccessKey(label->text());
+        }
         return QAccessibleWidget::text(t);
     }
 
     QStringList actionNames() const override
     {
         QStringList names;
-        if (pressable() && label()->isEnabled())
+        if (pressable() && widget()->isEnabled())
             names << pressAction();
         return names + QAccessibleWidget::actionNames();
     }
@@ -157,11 +165,14 @@ public:
     void doAction(const QString &action) override
     {
         if (action == pressAction()) {
-            label()->click();
+            m_press->press();
             return;
         }
         QAccessibleWidget::doAction(action);
     }
+
+private:
+    PressFilter *m_press;
 };
 
 class AnnouncerAccessible : public QAccessibleObject
@@ -192,8 +203,8 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new ChoiceBoxAccessible(box);
     if (auto *label = qobject_cast<ValueLabel *>(object))
         return new ValueLabelAccessible(label);
-    if (auto *label = qobject_cast<ClickLabel *>(object))
-        return new ClickLabelAccessible(label);
+    if (auto *press = PressFilter::of(object); press && object->isWidgetType())
+        return new PressableAccessible(static_cast<QWidget *>(object), press);
     if (auto *announcer = qobject_cast<Announcer *>(object))
         return new AnnouncerAccessible(announcer);
     return nullptr;

@@ -1,22 +1,22 @@
 #include "clicklabel.h"
 
 #include "access.h"
+#include "pressfilter.h"
 
-#include <QKeyEvent>
 #include <QMetaMethod>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
-
-#include <utility>
 
 namespace vextor {
 
 ClickLabel::ClickLabel(QWidget *parent)
     : QLabel(parent)
+    // First: the accessible interface is chosen by the first event, and must find it.
+    , m_press(new PressFilter(this, QAccessible::Button))
 {
     a11y::install();
     setFocusPolicy(Qt::StrongFocus);
+    connect(m_press, &PressFilter::pressed, this, &ClickLabel::clicked);
 }
 
 ClickLabel::ClickLabel(const QString &text, QWidget *parent)
@@ -29,45 +29,12 @@ ClickLabel::ClickLabel(const QString &text, QWidget *parent)
 
 void ClickLabel::click()
 {
-    if (isEnabled())
-        Q_EMIT clicked();
+    m_press->press();
 }
 
 bool ClickLabel::acts() const
 {
     return isSignalConnected(QMetaMethod::fromSignal(&ClickLabel::clicked));
-}
-
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_doubleClicked = true;
-    QLabel::mouseDoubleClickEvent(event);
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    // The second press of a double click came as the double click itself.
-    if (event->button() == Qt::LeftButton && std::exchange(m_doubleClicked, false)) {
-        QLabel::mouseReleaseEvent(event);
-        return;
-    }
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        click();
-        return;
-    }
-    QLabel::mouseReleaseEvent(event);
-}
-
-void ClickLabel::keyPressEvent(QKeyEvent *event)
-{
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (plain && !event->isAutoRepeat()
-        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        click();
-        return;
-    }
-    QLabel::keyPressEvent(event);
 }
 
 void ClickLabel::paintEvent(QPaintEvent *event)

@@ -4,10 +4,12 @@
 
 namespace vextor {
 
-// A label that acts as a button: reports a left click released inside it, and Space or
-// Enter while it has the focus, which Tab gives it; assistive technology sees a button
-// with a press action (a picture, when nothing receives its click). A double click
-// counts once, as its first click: the release that ends it reports nothing.
+class PressFilter;
+
+// A label that acts as a button, the way PressFilter says: a left click released inside
+// it, Space or Enter while it has the focus, which Tab gives it, or the Press action come
+// out as clicked(). Assistive technology sees a button with a press action (a picture,
+// when nothing receives its click).
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -25,13 +27,10 @@ Q_SIGNALS:
     void clicked();
 
 protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_doubleClicked = false;
+    PressFilter *m_press;
 };
 
 } // namespace vextor

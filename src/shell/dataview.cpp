@@ -10,110 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlError>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 #include "database.h"
-#include "steps.h"
+#include "rowmodel.h"
 
 namespace vextor {
-
-// The rows of one statement, fetched whole, and the choices written since on their
-// behalf. Choice columns are editable: setData hands the tick to the store, as Qt's
-// editable query model example writes its edits.
-class ViewModel : public QSqlQueryModel
-{
-public:
-    struct Choice
-    {
-        int exam;
-        int choice;
-        QString keyField;  // the field holding the question's ID
-    };
-    using Choices = QHash<QString, Choice>;  // by field name
-
-    using QSqlQueryModel::QSqlQueryModel;
-
-    bool run(const QString &sql, const QSqlDatabase &db)
-    {
-        m_written.clear();
-        m_db = db;
-        setQuery(sql, db);
-        while (canFetchMore())
-            fetchMore();
-        return !lastError().isValid();
-    }
-
-    void clear() override
-    {
-        m_written.clear();
-        QSqlQueryModel::clear();
-    }
-
-    const Choices &choices() const { return m_choices; }
-    void setChoices(const Choices &choices) { m_choices = choices; }
-    void addChoice(const QString &field, const Choice &choice) { m_choices.insert(field, choice); }
-    // Why the last setData failed.
-    QString writeError() const { return m_writeError; }
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        Qt::ItemFlags flags = QSqlQueryModel::flags(index);
-        if (m_choices.contains(record().fieldName(index.column())))
-            flags |= Qt::ItemIsEditable;
-        return flags;
-    }
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            const auto written = m_written.constFind(key(index.row(), index.column()));
-            if (written != m_written.constEnd())
-                return *written;
-        }
-        return QSqlQueryModel::data(index, role);
-    }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
-    {
-        m_writeError.clear();
-        const auto choice = m_choices.constFind(record().fieldName(index.column()));
-        if (role != Qt::EditRole || !index.isValid() || choice == m_choices.constEnd())
-            return false;
-        const bool checked = value.toBool();
-        if (!write(*choice, this->value(index.row(), choice->keyField), checked))
-            return false;
-        // One row changed, to the value written: the field's check constraint admits no
-        // other. Running the whole statement again to read it back would cost a fetch of
-        // every row for each tick.
-        m_written.insert(key(index.row(), index.column()), qint64(checked ? 1 : 0));
-        Q_EMIT dataChanged(index, index);
-        return true;
-    }
-
-    QVariant value(int row, const QString &name) const { return data(index(row, record().indexOf(name))); }
-
-private:
-    // The tick, and with it where the exam stands when the view's window keeps that.
-    bool write(const Choice &choice, const QVariant &id, bool checked)
-    {
-        const auto *view = qobject_cast<const DataView *>(QObject::parent());
-        const store::SessionProgress progress =
-            view && view->sessionProgress() ? view->sessionProgress()() : store::SessionProgress();
-        if (progress.exam == 0)
-            return store::writeChoice(m_db, choice.exam, choice.choice, id, checked, &m_writeError);
-        bool progressSaved = false;
-        return store::writeChoiceAndProgress(m_db, choice.exam, choice.choice, id, checked, progress, &m_writeError,
-                                             &progressSaved);
-    }
-
-    static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
-
-    QSqlDatabase m_db;
-    Choices m_choices;
-    QHash<quint64, QVariant> m_written;
-    QString m_writeError;
-};
 
 DataView::DataView(Window &owner, const QString &name)
     : QObject(&owner)
@@ -121,7 +23,7 @@ DataView::DataView(Window &owner, const QString &name)
     , m_connection(store::uniqueConnectionName(owner.name() + QLatin1Char('.') + name))
 {
     setObjectName(name);
-    m_model = new ViewModel(this);
+    m_model = new store::RowModel(this);
     m_mapper = new QDataWidgetMapper(this);
     m_mapper->setModel(m_model);
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
@@ -135,6 +37,12 @@ DataView::~DataView()
     delete m_model;
     m_db = QSqlDatabase();
     store::close(m_connection);
+}
+
+void DataView::setSessionProgress(std::function<store::SessionProgress()> progress)
+{
+    m_sessionProgress = std::move(progress);
+    m_model->setSessionProgress(m_sessionProgress);
 }
 
 bool DataView::ensureConnection()
@@ -244,8 +152,9 @@ void DataView::writeChoice(const QString &field, bool checked)
         // Read back what the database holds and stay on this row. A file that refuses even
         // the read (locked by another program, an I/O error) must not take the questions off
         // the screen: the rows read before stay.
-        auto *fresh = new ViewModel(this);
+        auto *fresh = new store::RowModel(this);
         fresh->setChoices(m_model->choices());
+        fresh->setSessionProgress(m_sessionProgress);
         if (fresh->run(m_recordSource, m_db) && hasBoundFields(fresh->record())) {
             m_mapper->setModel(fresh);
             delete m_model;

@@ -20,20 +20,22 @@ class QWidget;
 
 namespace vextor {
 
-class ViewModel;
 class Window;
+namespace store {
+class RowModel;
+}
 
-// A window's invisible binding of controls to the current row of a record source (an
-// SQL text). It has its own connection to the edition's database for as long as it
-// lives; its window deletes it on unload. Rows are fetched whole, so the view holds no
-// lock on the file between events.
+// A window's invisible binding of controls to the current row of a record source (a
+// statement of the store's catalogue, statements.h). It has its own connection to the
+// edition's database for as long as it lives; its window deletes it on unload. The store's
+// RowModel runs the statement and fetches its rows whole, so the view holds no lock on the
+// file between events; the view maps the current row onto the controls.
 //
 // Bound controls take no input that changes what they show, except check boxes bound
 // with bindChoice(): a tick is written to the database the moment it is made, by whatever
 // means (mouse, key, accessible action), through the model's setData, which hands it to
-// the store. Every failure (opening, a missing
-// table or field, a write) is reported in a message box. With no rows, moves do nothing
-// and the bound controls show nothing.
+// the store. Every failure (opening, a missing table or field, a write) is reported in a
+// message box. With no rows, moves do nothing and the bound controls show nothing.
 class DataView : public QObject
 {
     Q_OBJECT
@@ -69,8 +71,7 @@ public:
 
     // Where the exam stands, asked at every tick: a tick then also saves it, in the same
     // transaction. An exam of 0 saves nothing beside the tick.
-    void setSessionProgress(std::function<store::SessionProgress()> progress) { m_sessionProgress = std::move(progress); }
-    const std::function<store::SessionProgress()> &sessionProgress() const { return m_sessionProgress; }
+    void setSessionProgress(std::function<store::SessionProgress()> progress);
 
 private:
     struct Binding
@@ -105,7 +106,7 @@ private:
     QString m_connection;
     QSqlDatabase m_db;
     QString m_recordSource;
-    ViewModel *m_model = nullptr;
+    store::RowModel *m_model = nullptr;
     QDataWidgetMapper *m_mapper = nullptr;
     QList<Binding> m_bindings;
     int m_row = -1;

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "names.h"
+
 namespace vextor {
 
 PictureBox::PictureBox(QWidget *parent)
@@ -24,7 +26,7 @@ QPixmap exhibitBitmap(ExhibitBitmap which)
     const bool diagram = which == ExhibitBitmap::Diagram;
     pixmap.fill(diagram ? Qt::white : QColor(248, 246, 238));
     QPainter painter(&pixmap);
-    QFont font(QStringLiteral("Arial"));
+    QFont font(Arial);
     font.setPixelSize(18);
     font.setBold(true);
     painter.setFont(font);
@@ -38,14 +40,14 @@ QWidget *exhibitControl(QWidget *parent, bool asButton, const QRect &place, Exhi
                         const QColor &background, std::function<void()> onClick)
 {
     if (asButton) {
-        QPushButton *button = ui::button(parent, QStringLiteral("Picture1"), QStringLiteral("E x h i b i t"), place);
-        button->setFont(ui::font(QStringLiteral("MS Sans Serif"), 12));
+        QPushButton *button = ui::button(parent, controls::Picture1, QStringLiteral("E x h i b i t"), place);
+        button->setFont(ui::font(SansSerif, 12));
         a11y::describe(button, QStringLiteral("Exhibit"), QStringLiteral("Shows the exhibit of this question"));
         QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
         return button;
     }
     auto *picture = new PictureBox(parent);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    picture->setObjectName(controls::Picture1);
     picture->setGeometry(place);
     picture->setPixmap(exhibitBitmap(bitmap));
     a11y::describe(picture, QStringLiteral("Exhibit"), QStringLiteral("Shows the exhibit of this question"));

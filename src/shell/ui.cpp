@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "names.h"
+
 namespace vextor {
 
 namespace ui {
@@ -40,11 +42,11 @@ QFont font(const QString &family, qreal points, bool bold, bool underline)
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(SansSerif, QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(Arial, QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(CourierNew, QStringLiteral("Liberation Mono"));
     // Left alone, fontconfig picks a script face for it.
-    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitution(ComicSans, QStringLiteral("Comic Neue"));
 }
 
 QColor systemColor(SystemColor which)
@@ -165,8 +167,8 @@ void growToTexts(QLabel *label, const QStringList &texts)
 
 QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName)
 {
-    QLabel *clock = valueLabel(form, QStringLiteral("lblClock"), QStringLiteral("ClockDisplay"), place, accessibleName);
-    clock->setFont(font(QStringLiteral("MS Sans Serif"), 12, true));
+    QLabel *clock = valueLabel(form, controls::lblClock, QStringLiteral("ClockDisplay"), place, accessibleName);
+    clock->setFont(font(SansSerif, 12, true));
     clock->setFrameStyle(QFrame::Box | QFrame::Plain);
     clock->setAlignment(Qt::AlignCenter);
     clock->setMargin(2);
@@ -182,6 +184,19 @@ QTimer *timer(QWidget *form, const QString &name)
     timer->setObjectName(name);
     timer->setInterval(1000);
     return timer;
+}
+
+AnswerControls answerRow(QWidget *form, int n, const AnswerRow &row, const QFont &font, const QColor &background)
+{
+    AnswerControls answer;
+    answer.check = check(form, row.check, place(row.checkPlace));
+    answer.text = textBox(form, row.text, QString(), place(row.textPlace));
+    answer.text->setFont(font);
+    if (background.isValid())
+        setBackground(answer.text, background);
+    a11y::describe(answer.text, QStringLiteral("Answer %1").arg(n));
+    a11y::nameAfterAnswer(answer.check, n, answer.text);
+    return answer;
 }
 
 } // namespace ui

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "names.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -24,14 +26,13 @@ namespace ui {
 
 constexpr int px(int twips) { return (twips + 7) / 15; }
 
-// One answer of a question window: its check box and its text box, places in twips.
-struct AnswerRow
-{
-    const char *check;
-    QRect checkPlace;
-    const char *text;
-    QRect textPlace;
-};
+// The font families the windows name; installFontSubstitutions() maps each onto a family
+// the set-up installs.
+inline const QString SansSerif = QStringLiteral("MS Sans Serif");
+inline const QString CourierNew = QStringLiteral("Courier New");
+inline const QString Arial = QStringLiteral("Arial");
+inline const QString ComicSans = QStringLiteral("Comic Sans MS");
+
 QRect place(int left, int top, int width, int height);
 QRect place(const QRect &twips);
 QSize size(int width, int height);
@@ -70,7 +71,28 @@ void growToTexts(QLabel *label, const QStringList &texts);
 // red bold MS Sans Serif 12 pt, centred in a single-line box. Every clock looks the same.
 QLabel *clock(QWidget *form, const QRect &place, const QString &accessibleName);
 // The window's Timer1: one tick a second once started.
-QTimer *timer(QWidget *form, const QString &name = QStringLiteral("Timer1"));
+QTimer *timer(QWidget *form, const QString &name = controls::Timer1);
+
+// One answer of a question window (2 to 6 of them): its check box and its text box, by
+// name, places in twips.
+struct AnswerRow
+{
+    QString check;
+    QRect checkPlace;
+    QString text;
+    QRect textPlace;
+};
+struct AnswerControls
+{
+    QCheckBox *check = nullptr;
+    QPlainTextEdit *text = nullptr;
+};
+// Answer `n` (from 1) at `row`: the check box, then the text box in `font`, on
+// `background` where that is valid. Assistive technology reads the text box as "Answer n"
+// and the check box as "Answer n: " and the text the answer shows. Binding both to a data
+// view and describing what a tick means are the window's.
+AnswerControls answerRow(QWidget *form, int n, const AnswerRow &row, const QFont &font,
+                         const QColor &background = QColor());
 
 } // namespace ui
 

@@ -4,6 +4,8 @@
 #include "outbox.h"
 
 #include "querykit.h"
+#include "sessions.h"
+#include "state.h"
 #include "statements.h"
 
 #include <QHash>
@@ -14,9 +16,6 @@ namespace vextor {
 namespace store {
 
 namespace {
-
-const QString attemptColumns = QStringLiteral(
-    "exam, edition, candidate, started_utc, ended_utc, ended_by, seconds_used, questions, wrong, score, passed");
 
 // Answers 1 to 4 as bits 0 to 3.
 int choiceBits(const QSqlQuery &query, int firstColumn)
@@ -39,24 +38,20 @@ QString attemptUuid(const Attempt &a)
 bool insertAttempt(QSqlDatabase &db, const Attempt &a, qint64 *id, QString *reason)
 {
     QSqlQuery insert(db);
-    if (!prepare(insert, QStringLiteral("INSERT INTO main.tblAttempt (%1, uuid) VALUES (:exam, :edition, :candidate,"
-                                        " :started, :ended, :ended_by, :seconds, :questions, :wrong, :score, :passed,"
-                                        " :uuid)")
-                             .arg(attemptColumns),
-                 reason))
+    if (!prepare(insert, sql::attemptInsert(), reason))
         return false;
-    insert.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
-    insert.bindValue(QStringLiteral(":exam"), a.exam);
-    insert.bindValue(QStringLiteral(":edition"), text(a.edition));
-    insert.bindValue(QStringLiteral(":candidate"), text(a.candidate));
-    insert.bindValue(QStringLiteral(":started"), utcText(a.startedUtc));
-    insert.bindValue(QStringLiteral(":ended"), utcText(a.endedUtc));
-    insert.bindValue(QStringLiteral(":ended_by"), text(a.endedBy));
-    insert.bindValue(QStringLiteral(":seconds"), a.secondsUsed);
-    insert.bindValue(QStringLiteral(":questions"), a.questions);
-    insert.bindValue(QStringLiteral(":wrong"), a.wrong);
-    insert.bindValue(QStringLiteral(":score"), a.score);
-    insert.bindValue(QStringLiteral(":passed"), a.passed ? 1 : 0);
+    bind(insert, {{":exam", a.exam},
+                  {":edition", text(a.edition)},
+                  {":candidate", text(a.candidate)},
+                  {":started", utcText(a.startedUtc)},
+                  {":ended", utcText(a.endedUtc)},
+                  {":ended_by", text(a.endedBy)},
+                  {":seconds", a.secondsUsed},
+                  {":questions", a.questions},
+                  {":wrong", a.wrong},
+                  {":score", a.score},
+                  {":passed", a.passed ? 1 : 0},
+                  {":uuid", attemptUuid(a)}});
     if (!exec(insert, reason))
         return false;
     *id = insert.lastInsertId().toLongLong();
@@ -83,6 +78,91 @@ Attempt attemptFrom(const QSqlQuery &query)
     return a;
 }
 
+// ----- The steps of recordAttempt
+
+// The attempt a finished exam makes.
+Attempt attemptOf(const AttemptRecord &record)
+{
+    const ExamSession &session = record.session;
+    Attempt attempt;
+    attempt.exam = session.exam;
+    attempt.edition = record.edition;
+    attempt.candidate = session.candidate;
+    attempt.startedUtc = session.startedUtc;
+    attempt.endedUtc = record.endedUtc;
+    attempt.endedBy = record.endedBy;
+    attempt.secondsUsed = session.secondsUsed;
+    attempt.questions = record.questions;
+    attempt.wrong = record.wrong;
+    attempt.score = record.score;
+    attempt.passed = record.passed;
+    attempt.uuid = newAttemptUuid();
+    return attempt;
+}
+
+// The attempt recorded before for the session of `session.exam`, which is scored: its ID,
+// or 0 when it is not there.
+bool findRecordedAttempt(QSqlDatabase &db, const ExamSession &session, qint64 *id, QString *reason)
+{
+    *id = 0;
+    return readRows(db, sql::attemptStarted(), {{":exam", session.exam}, {":started", utcText(session.startedUtc)}},
+                    reason, [id](const QSqlQuery &query) { *id = query.value(0).toLongLong(); });
+}
+
+// The candidate's choices and the key of one question, as they stand now.
+struct Answers
+{
+    int chosen;
+    int correct;
+};
+
+bool readAnswers(QSqlDatabase &db, int exam, QHash<qint64, Answers> *answers, QString *reason)
+{
+    return readRows(db, sql::attemptAnswers(exam), {}, reason, [answers](const QSqlQuery &query) {
+        answers->insert(query.value(0).toLongLong(), {choiceBits(query, 1), choiceBits(query, 5)});
+    });
+}
+
+// The objective of each question of the exam, where the file has them.
+bool readObjectives(QSqlDatabase &db, int exam, QHash<qint64, QString> *objectives, QString *reason)
+{
+    return selectRows(db, ObjectiveTable, sql::objectivesOfExam(), {{":exam", exam}}, reason,
+                      [objectives](const QSqlQuery &query) {
+                          objectives->insert(query.value(0).toLongLong(), query.value(1).toString());
+                      });
+}
+
+// One item of attempt `id` for each question of the session's order, frozen: the choices,
+// the key and the objective as they are now.
+bool insertItems(QSqlDatabase &db, qint64 id, const ExamSession &session, QString *reason)
+{
+    QHash<qint64, Answers> answers;
+    QHash<qint64, QString> objectives;
+    if (!readAnswers(db, session.exam, &answers, reason) || !readObjectives(db, session.exam, &objectives, reason))
+        return false;
+    QSqlQuery item(db);
+    if (!prepare(item, sql::attemptItemInsert(), reason))
+        return false;
+    for (int seq = 1; seq <= session.order.size(); ++seq) {
+        const qint64 question = session.order.at(seq - 1);
+        const auto row = answers.constFind(question);
+        // A question without a key row is not scored, and no item either.
+        if (row == answers.cend())
+            continue;
+        const auto objective = objectives.constFind(question);
+        bind(item, {{":attempt", id},
+                    {":seq", seq},
+                    {":question", question},
+                    {":chosen", row->chosen},
+                    {":correct", row->correct},
+                    {":objective", objective != objectives.cend() ? QVariant(*objective)
+                                                                  : QVariant(QMetaType::fromType<QString>())}});
+        if (!exec(item, reason))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, qint64 *id, bool *recorded)
@@ -90,122 +170,20 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
     *recorded = false;
     *id = 0;
     const ExamSession &session = record.session;
-    const QString response = responseTable(session.exam);
-    if (response.isEmpty())
+    if (!isExam(session.exam))
         return where.error(QStringLiteral("No exam %1.").arg(session.exam));
     return runStep(QStringLiteral("attempt"), where, [&](QSqlDatabase &db, QString *reason) {
         return inTransaction(db, reason, [&] {
-            if (!createProgressTables(db, reason))
+            // A scored session has its attempt in already: each new exam replaces its exam's
+            // session, unscored.
+            bool known = false;
+            if (!createProgressTables(db, reason) || !isScored(db, session.exam, &known, reason))
                 return false;
-            // The session of the exam, when scored, has its attempt in already: each new
-            // exam replaces its exam's session, unscored.
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!prepare(query, QStringLiteral("SELECT scored FROM tblSession WHERE exam = :exam"), reason))
-                return false;
-            query.bindValue(QStringLiteral(":exam"), session.exam);
-            if (!exec(query, reason))
-                return false;
-            const bool known = query.next() && query.value(0).toInt() != 0;
-            query.finish();
-            if (known) {
-                if (!prepare(query, QStringLiteral("SELECT id FROM tblAttempt WHERE exam = :exam"
-                                                   " AND started_utc = :started ORDER BY id DESC LIMIT 1"),
-                             reason))
-                    return false;
-                query.bindValue(QStringLiteral(":exam"), session.exam);
-                query.bindValue(QStringLiteral(":started"), utcText(session.startedUtc));
-                if (!exec(query, reason))
-                    return false;
-                if (query.next())
-                    *id = query.value(0).toLongLong();
-                query.finish();
-            }
-
-            if (!known) {
-                Attempt attempt;
-                attempt.exam = session.exam;
-                attempt.edition = record.edition;
-                attempt.candidate = session.candidate;
-                attempt.startedUtc = session.startedUtc;
-                attempt.endedUtc = record.endedUtc;
-                attempt.endedBy = record.endedBy;
-                attempt.secondsUsed = session.secondsUsed;
-                attempt.questions = record.questions;
-                attempt.wrong = record.wrong;
-                attempt.score = record.score;
-                attempt.passed = record.passed;
-                attempt.uuid = newAttemptUuid();
-                if (!insertAttempt(db, attempt, id, reason))
-                    return false;
-
-                // The candidate's choices and the key as they stand now, by question.
-                struct Row
-                {
-                    int chosen;
-                    int correct;
-                };
-                QHash<qint64, Row> rows;
-                if (!query.exec(QStringLiteral("SELECT r.ID, r.correctanswer1, r.correctanswer2, r.correctanswer3,"
-                                               " r.correctanswer4, k.correctanswer1, k.correctanswer2, k.correctanswer3,"
-                                               " k.correctanswer4 FROM %1 r INNER JOIN %2 k ON k.ID = r.ID")
-                                    .arg(response, keyTable(session.exam))))
-                    return fail(query, reason);
-                while (query.next())
-                    rows.insert(query.value(0).toLongLong(), {choiceBits(query, 1), choiceBits(query, 5)});
-                if (query.lastError().isValid())
-                    return fail(query, reason);
-
-                QHash<qint64, QString> objectives;
-                bool hasObjectives = false;
-                if (!hasTable(db, ObjectiveTable, &hasObjectives, reason))
-                    return false;
-                if (hasObjectives) {
-                    if (!prepare(query, QStringLiteral("SELECT ID, objective FROM tblObjective WHERE exam = :exam"),
-                                 reason))
-                        return false;
-                    query.bindValue(QStringLiteral(":exam"), session.exam);
-                    if (!exec(query, reason))
-                        return false;
-                    while (query.next())
-                        objectives.insert(query.value(0).toLongLong(), query.value(1).toString());
-                    if (query.lastError().isValid())
-                        return fail(query, reason);
-                }
-
-                QSqlQuery item(db);
-                if (!prepare(item, QStringLiteral("INSERT INTO tblAttemptItem (attempt, seq, question, chosen, correct,"
-                                                  " objective) VALUES (:attempt, :seq, :question, :chosen, :correct,"
-                                                  " :objective)"),
-                             reason))
-                    return false;
-                for (int seq = 1; seq <= session.order.size(); ++seq) {
-                    const qint64 question = session.order.at(seq - 1);
-                    const auto row = rows.constFind(question);
-                    // A question without a key row is not scored, and no item either.
-                    if (row == rows.cend())
-                        continue;
-                    item.bindValue(QStringLiteral(":attempt"), *id);
-                    item.bindValue(QStringLiteral(":seq"), seq);
-                    item.bindValue(QStringLiteral(":question"), question);
-                    item.bindValue(QStringLiteral(":chosen"), row->chosen);
-                    item.bindValue(QStringLiteral(":correct"), row->correct);
-                    const auto objective = objectives.constFind(question);
-                    item.bindValue(QStringLiteral(":objective"), objective != objectives.cend()
-                                                                      ? QVariant(*objective)
-                                                                      : QVariant(QMetaType::fromType<QString>()));
-                    if (!exec(item, reason))
-                        return false;
-                }
-                if (!queueAttemptStatements(db, *id, reason))
-                    return false;
-            }
-
-            QSqlQuery scored(db);
-            if (!prepare(scored, QStringLiteral("UPDATE tblSession SET scored = 1 WHERE exam = :exam"), reason))
-                return false;
-            scored.bindValue(QStringLiteral(":exam"), session.exam);
-            if (!exec(scored, reason))
+            const bool written = known ? findRecordedAttempt(db, session, id, reason)
+                                       : insertAttempt(db, attemptOf(record), id, reason)
+                                             && insertItems(db, *id, session, reason)
+                                             && queueAttemptStatements(db, *id, reason);
+            if (!written || !markScored(db, session.exam, reason))
                 return false;
             *recorded = !known;
             return true;
@@ -217,31 +195,12 @@ DatabaseError readHistory(const Location &where, History *history)
 {
     *history = {};
     return runStep(QStringLiteral("history"), where, [history](QSqlDatabase &db, QString *reason) {
-        bool has = false;
-        if (!hasTable(db, AttemptTable, &has, reason))
-            return false;
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (has) {
-            if (!query.exec(QStringLiteral("SELECT id, %1 FROM tblAttempt ORDER BY ended_utc DESC, id DESC")
-                                .arg(attemptColumns)))
-                return fail(query, reason);
-            while (query.next())
-                history->attempts.append(attemptFrom(query));
-            if (query.lastError().isValid())
-                return fail(query, reason);
-        }
-        if (!hasTable(db, BlueprintTable, &has, reason))
-            return false;
-        if (has) {
-            if (!query.exec(QStringLiteral("SELECT objective, domain, title FROM tblBlueprint")))
-                return fail(query, reason);
-            while (query.next())
-                history->blueprint.append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
-            if (query.lastError().isValid())
-                return fail(query, reason);
-        }
-        return true;
+        return selectRows(db, AttemptTable, sql::attemptsNewestFirst(), {}, reason,
+                          [history](const QSqlQuery &query) { history->attempts.append(attemptFrom(query)); })
+            && selectRows(db, BlueprintTable, sql::blueprint(), {}, reason, [history](const QSqlQuery &query) {
+                   history->blueprint.append(
+                       {query.value(0).toString(), query.value(1).toInt(), query.value(2).toString()});
+               });
     });
 }
 
@@ -249,10 +208,8 @@ DatabaseError readAttemptItems(const Location &where, qint64 attempt, QList<Atte
 {
     items->clear();
     return runStep(QStringLiteral("history"), where, [&](QSqlDatabase &db, QString *reason) {
-        return selectRows(db, AttemptItemTable,
-                          QStringLiteral("SELECT seq, question, chosen, correct, objective FROM tblAttemptItem"
-                                         " WHERE attempt = :attempt ORDER BY seq"),
-                          QStringLiteral(":attempt"), attempt, reason, [items](const QSqlQuery &query) {
+        return selectRows(db, AttemptItemTable, sql::attemptItems(), {{":attempt", attempt}}, reason,
+                          [items](const QSqlQuery &query) {
                               items->append({query.value(0).toInt(), query.value(1).toLongLong(),
                                              query.value(2).toInt(), query.value(3).toInt(),
                                              query.value(4).toString()});
@@ -263,12 +220,12 @@ DatabaseError readAttemptItems(const Location &where, qint64 attempt, QList<Atte
 namespace {
 
 // Items grouped by objective by `sql`, which takes one value under `name`.
-DatabaseError countItems(const Location &where, const QString &sql, const QString &name, const QVariant &value,
+DatabaseError countItems(const Location &where, const QString &sql, const char *name, const QVariant &value,
                          QList<ObjectiveCount> *counts)
 {
     counts->clear();
     return runStep(QStringLiteral("history"), where, [&](QSqlDatabase &db, QString *reason) {
-        return selectRows(db, AttemptItemTable, sql, name, value, reason, [counts](const QSqlQuery &query) {
+        return selectRows(db, AttemptItemTable, sql, {{name, value}}, reason, [counts](const QSqlQuery &query) {
             counts->append({query.value(0).toString(), query.value(1).toInt(), query.value(2).toInt()});
         });
     });
@@ -278,19 +235,12 @@ DatabaseError countItems(const Location &where, const QString &sql, const QStrin
 
 DatabaseError countByObjective(const Location &where, qint64 attempt, QList<ObjectiveCount> *counts)
 {
-    return countItems(where,
-                      QStringLiteral("SELECT coalesce(objective, ''), count(*), sum(chosen = correct)"
-                                     " FROM tblAttemptItem WHERE attempt = :attempt GROUP BY 1"),
-                      QStringLiteral(":attempt"), attempt, counts);
+    return countItems(where, sql::objectiveCounts(), ":attempt", attempt, counts);
 }
 
 DatabaseError countByObjectiveOfExam(const Location &where, int exam, QList<ObjectiveCount> *counts)
 {
-    return countItems(where,
-                      QStringLiteral("SELECT coalesce(i.objective, ''), count(*), sum(i.chosen = i.correct)"
-                                     " FROM tblAttempt a INNER JOIN tblAttemptItem i ON i.attempt = a.id"
-                                     " WHERE a.exam = :exam GROUP BY 1"),
-                      QStringLiteral(":exam"), exam, counts);
+    return countItems(where, sql::objectiveCountsOfExam(), ":exam", exam, counts);
 }
 
 DatabaseError clearHistory(const Location &where)
@@ -302,23 +252,60 @@ DatabaseError clearHistory(const Location &where)
         if (!has)
             return true;
         return inTransaction(db, reason, [&] {
-            return createProgressTables(db, reason) && execute(db, QStringLiteral("DELETE FROM tblAttemptItem"), reason)
-                && execute(db, QStringLiteral("DELETE FROM tblAttempt"), reason);
+            return createProgressTables(db, reason) && execute(db, sql::attemptItemsClear(), reason)
+                && execute(db, sql::attemptsClear(), reason);
         });
     });
 }
+
+namespace {
+
+// The attempts of the attached file "old" that main does not hold yet, copied with their
+// items under new IDs; `copied` counts them.
+bool copyAttempts(QSqlDatabase &db, bool hasOldItems, bool hasOldUuids, int *copied, QString *reason)
+{
+    QList<Attempt> old;
+    if (!readRows(db, sql::attempts(QStringLiteral("old"), hasOldUuids), {}, reason,
+                  [&old](const QSqlQuery &query) { old.append(attemptFrom(query)); }))
+        return false;
+    QSqlQuery known(db);
+    QSqlQuery items(db);
+    if (!prepare(known, sql::attemptKnown(), reason) || (hasOldItems && !prepare(items, sql::attemptItemsCopy(), reason)))
+        return false;
+    for (const Attempt &a : std::as_const(old)) {
+        bind(known, {{":exam", a.exam},
+                     {":started", utcText(a.startedUtc)},
+                     {":candidate", text(a.candidate)},
+                     {":uuid", attemptUuid(a)}});
+        if (!exec(known, reason) || !nextRow(known, reason))
+            return false;
+        const bool there = known.value(0).toInt() > 0;
+        known.finish();
+        if (there)
+            continue;
+        qint64 id = 0;
+        if (!insertAttempt(db, a, &id, reason))
+            return false;
+        if (hasOldItems) {
+            bind(items, {{":new", id}, {":old", a.id}});
+            if (!exec(items, reason))
+                return false;
+        }
+        ++*copied;
+    }
+    return true;
+}
+
+} // namespace
 
 DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied)
 {
     *copied = 0;
     return runStep(QStringLiteral("carry-over"), to, [&](QSqlDatabase &db, QString *reason) {
         // Read-only and never created: a missing old file is an error, not a new empty one.
-        QSqlQuery attach(db);
-        if (!prepare(attach, QStringLiteral("ATTACH DATABASE :file AS old"), reason))
-            return false;
-        attach.bindValue(QStringLiteral(":file"),
-                         QUrl::fromLocalFile(from.path()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
-        if (!exec(attach, reason)) {
+        const QString file =
+            QUrl::fromLocalFile(from.path()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro");
+        if (!run(db, sql::attachReadOnly(), {{":file", file}}, reason)) {
             *reason = QStringLiteral("%1: %2").arg(from.path(), *reason);
             return false;
         }
@@ -330,63 +317,12 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         done = done && (!hasOld || hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasOldUuids, reason,
                                              QStringLiteral("old")));
         done = done && inTransaction(db, reason, [&] {
-            if (!createProgressTables(db, reason) || !carryOverOutbox(db, QStringLiteral("old"), reason))
-                return false;
-            if (!hasOld)
-                return true;
-            QSqlQuery attempts(db);
-            attempts.setForwardOnly(true);
-            if (!attempts.exec(QStringLiteral("SELECT id, %1, %2 FROM old.tblAttempt ORDER BY id")
-                                   .arg(attemptColumns, hasOldUuids ? QStringLiteral("uuid") : QStringLiteral("NULL"))))
-                return fail(attempts, reason);
-            QList<Attempt> old;
-            while (attempts.next())
-                old.append(attemptFrom(attempts));
-            if (attempts.lastError().isValid())
-                return fail(attempts, reason);
-            attempts.finish();
-
-            QSqlQuery known(db);
-            QSqlQuery items(db);
-            if (!prepare(known, QStringLiteral("SELECT count(*) FROM main.tblAttempt WHERE (exam = :exam"
-                                               " AND started_utc = :started AND candidate = :candidate)"
-                                               " OR uuid = :uuid"),
-                         reason)
-                || (hasOldItems
-                    && !prepare(items, QStringLiteral("INSERT INTO main.tblAttemptItem (attempt, seq, question,"
-                                                      " chosen, correct, objective) SELECT :new, seq, question,"
-                                                      " chosen, correct, objective FROM old.tblAttemptItem"
-                                                      " WHERE attempt = :old"),
-                                reason)))
-                return false;
-            for (const Attempt &a : std::as_const(old)) {
-                known.bindValue(QStringLiteral(":exam"), a.exam);
-                known.bindValue(QStringLiteral(":started"), utcText(a.startedUtc));
-                known.bindValue(QStringLiteral(":candidate"), text(a.candidate));
-                known.bindValue(QStringLiteral(":uuid"), attemptUuid(a));
-                if (!exec(known, reason) || !nextRow(known, reason))
-                    return false;
-                const bool there = known.value(0).toInt() > 0;
-                known.finish();
-                if (there)
-                    continue;
-                qint64 id = 0;
-                if (!insertAttempt(db, a, &id, reason))
-                    return false;
-                if (hasOldItems) {
-                    items.bindValue(QStringLiteral(":new"), id);
-                    items.bindValue(QStringLiteral(":old"), a.id);
-                    if (!exec(items, reason))
-                        return false;
-                }
-                ++*copied;
-            }
-            return true;
+            return createProgressTables(db, reason) && carryOverOutbox(db, QStringLiteral("old"), reason)
+                && (!hasOld || copyAttempts(db, hasOldItems, hasOldUuids, copied, reason));
         });
         if (!done)
             *copied = 0;
-        QSqlQuery detach(db);
-        detach.exec(QStringLiteral("DETACH DATABASE old"));
+        execute(db, sql::detachOld(), nullptr);
         return done;
     });
 }

@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "statements.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +58,7 @@ QSqlDatabase open(const QString &connection, const Location &where, DatabaseErro
         } else {
             // SQLite opens anything; the first read tells whether the file is a database.
             QSqlQuery probe(db);
-            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+            if (!probe.exec(sql::probe()))
                 reason = probe.lastError().text();
         }
         if (reason.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "querykit.h"
 
+#include "statements.h"
+
 namespace vextor {
 
 namespace store {
@@ -20,6 +22,12 @@ bool prepare(QSqlQuery &query, const QString &sql, QString *reason)
     return query.prepare(sql) || fail(query, reason);
 }
 
+void bind(QSqlQuery &query, Bindings values)
+{
+    for (const auto &[name, value] : values)
+        query.bindValue(QString::fromLatin1(name), value);
+}
+
 bool nextRow(QSqlQuery &query, QString *reason)
 {
     if (query.next())
@@ -28,13 +36,19 @@ bool nextRow(QSqlQuery &query, QString *reason)
     return false;
 }
 
+bool run(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason)
+{
+    QSqlQuery query(db);
+    if (!prepare(query, sql, reason))
+        return false;
+    bind(query, values);
+    return exec(query, reason);
+}
+
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason, const QString &schema)
 {
     QSqlQuery query(db);
-    if (!prepare(query, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table'"
-                                       " AND lower(name) = lower(:name)")
-                            .arg(schema),
-                 reason))
+    if (!prepare(query, sql::hasTable(schema), reason))
         return false;
     query.bindValue(QStringLiteral(":name"), table);
     if (!exec(query, reason) || !nextRow(query, reason))
@@ -48,7 +62,7 @@ bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bo
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("PRAGMA %1.table_info(\"%2\")").arg(schema, table)))
+    if (!query.exec(sql::tableInfo(schema, table)))
         return fail(query, reason);
     *has = false;
     while (query.next())

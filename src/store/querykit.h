@@ -7,19 +7,28 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+#include <utility>
+
 namespace vextor {
 
-// What the store's steps on sessions and attempts share: running a statement with its
-// failure as the reason, reading tables a file may lack, transactions, and the forms
-// values take in those tables. Inside the store only.
+// What the store's steps on sessions and attempts share: running a catalogue statement
+// (statements.h) with its values and its failure as the reason, reading tables a file may
+// lack, transactions, and the forms values take in those tables. Inside the store only.
 namespace store {
+
+// Values bound by name: {{":exam", exam}, {":started", started}}.
+using Bindings = std::initializer_list<std::pair<const char *, QVariant>>;
 
 // The engine's reason for the last failure of `query`, into `reason`; always false.
 bool fail(const QSqlQuery &query, QString *reason);
 bool exec(QSqlQuery &query, QString *reason);
 bool prepare(QSqlQuery &query, const QString &sql, QString *reason);
+void bind(QSqlQuery &query, Bindings values);
 // The row of a statement that always gives one (a count).
 bool nextRow(QSqlQuery &query, QString *reason);
+// Runs an action statement with `values`.
+bool run(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason);
 
 // Whether the file has the table; `schema` "main" or an attached database's name.
 bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason,
@@ -30,27 +39,31 @@ bool hasTable(QSqlDatabase &db, const QString &table, bool *has, QString *reason
 bool hasColumn(QSqlDatabase &db, const QString &table, const QString &column, bool *has, QString *reason,
                const QString &schema = QStringLiteral("main"));
 
-// Runs `sql`, with `value` bound to `name`, and hands each row to `row`. Where the file has
-// no `table` yet, there are no rows.
+// Runs `sql` with `values` and hands each row to `row`.
 template<class OnRow>
-bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, const QString &name, const QVariant &value,
-                QString *reason, OnRow row)
+bool readRows(QSqlDatabase &db, const QString &sql, Bindings values, QString *reason, OnRow row)
 {
-    bool has = false;
-    if (!hasTable(db, table, &has, reason))
-        return false;
-    if (!has)
-        return true;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!prepare(query, sql, reason))
         return false;
-    query.bindValue(name, value);
+    bind(query, values);
     if (!exec(query, reason))
         return false;
     while (query.next())
         row(query);
     return !query.lastError().isValid() || fail(query, reason);
+}
+
+// The same where the file may have no `table` yet: then there are no rows.
+template<class OnRow>
+bool selectRows(QSqlDatabase &db, const QString &table, const QString &sql, Bindings values, QString *reason,
+                OnRow row)
+{
+    bool has = false;
+    if (!hasTable(db, table, &has, reason))
+        return false;
+    return !has || readRows(db, sql, values, reason, row);
 }
 
 // Runs `work` in one transaction: committed when it returns true, rolled back otherwise.

@@ -43,13 +43,7 @@ bool deleteSession(QSqlDatabase &db, int exam, QString *reason)
         bool has = false;
         if (!hasTable(db, table, &has, reason))
             return false;
-        if (!has)
-            continue;
-        QSqlQuery remove(db);
-        if (!prepare(remove, QStringLiteral("DELETE FROM %1 WHERE exam = :exam").arg(table), reason))
-            return false;
-        remove.bindValue(QStringLiteral(":exam"), exam);
-        if (!exec(remove, reason))
+        if (has && !run(db, sql::sessionDelete(table), {{":exam", exam}}, reason))
             return false;
     }
     return true;
@@ -65,38 +59,23 @@ bool resetAndDeleteSession(QSqlDatabase &db, int exam, QString *reason)
 // The IDs of exam `exam` whose response row has at least one tick.
 bool tickedIds(QSqlDatabase &db, int exam, QSet<qint64> *ids, QString *reason)
 {
-    const QString table = responseTable(exam);
-    if (table.isEmpty()) {
+    const QString sql = sql::tickedIds(exam);
+    if (sql.isEmpty()) {
         *reason = QStringLiteral("There is no exam %1.").arg(exam);
         return false;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ID FROM %1 WHERE correctanswer1 <> 0 OR correctanswer2 <> 0"
-                                   " OR correctanswer3 <> 0 OR correctanswer4 <> 0")
-                        .arg(table)))
-        return fail(query, reason);
-    while (query.next())
-        ids->insert(query.value(0).toLongLong());
-    return !query.lastError().isValid() || fail(query, reason);
+    return readRows(db, sql, {}, reason, [ids](const QSqlQuery &query) { ids->insert(query.value(0).toLongLong()); });
 }
 
 bool readSession(QSqlDatabase &db, int exam, SessionFound *found, QString *reason)
 {
     *found = {};
     bool hasOrderTable = false;
+    // A file opened read-only may be from before the order table.
     if (!hasTable(db, SessionOrderTable, &hasOrderTable, reason))
         return false;
-    // A file opened read-only may be from before tblSessionOrder.
-    const QString order = hasOrderTable ? QStringLiteral("CASE WHEN s.question_order <> '' THEN s.question_order"
-                                                         " ELSE o.question_order END")
-                                        : QStringLiteral("s.question_order");
-    const QString join = hasOrderTable ? QStringLiteral(" LEFT JOIN tblSessionOrder o ON o.exam = s.exam") : QString();
-    return selectRows(db, SessionTable,
-                      QStringLiteral("SELECT s.candidate, s.started_utc, s.seconds_used, s.question, %1, s.scored"
-                                     " FROM tblSession s%2 WHERE s.exam = :exam")
-                          .arg(order, join),
-                      QStringLiteral(":exam"), exam, reason, [&](const QSqlQuery &query) {
+    return selectRows(db, SessionTable, sql::sessionRead(hasOrderTable), {{":exam", exam}}, reason,
+                      [&](const QSqlQuery &query) {
                           found->found = true;
                           ExamSession &session = found->session;
                           session.exam = exam;
@@ -115,18 +94,8 @@ DatabaseError findUnfinishedExams(const Location &where, QList<int> *exams)
 {
     exams->clear();
     return runStep(QStringLiteral("unfinished exams"), where, [&](QSqlDatabase &db, QString *reason) {
-        bool has = false;
-        if (!hasTable(db, SessionTable, &has, reason))
-            return false;
-        if (!has)
-            return true;
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT exam FROM tblSession WHERE scored = 0 ORDER BY exam")))
-            return fail(query, reason);
-        while (query.next())
-            exams->append(query.value(0).toInt());
-        return !query.lastError().isValid() || fail(query, reason);
+        return selectRows(db, SessionTable, sql::unfinishedExams(), {}, reason,
+                          [exams](const QSqlQuery &query) { exams->append(query.value(0).toInt()); });
     });
 }
 
@@ -175,29 +144,16 @@ DatabaseError openSession(const Location &where, ExamSession *session)
             return false;
         return inTransaction(db, reason, [&] {
             QList<qint64> order;
-            if (!readDrawOrder(db, &order, reason))
-                return false;
-            QSqlQuery insert(db);
-            if (!prepare(insert, QStringLiteral("INSERT OR REPLACE INTO tblSession (exam, candidate, started_utc,"
-                                                " seconds_used, question, question_order, scored)"
-                                                " VALUES (:exam, :candidate, :started, :seconds, :question, '', 0)"),
-                         reason))
-                return false;
-            insert.bindValue(QStringLiteral(":exam"), session->exam);
-            insert.bindValue(QStringLiteral(":candidate"), text(session->candidate));
-            insert.bindValue(QStringLiteral(":started"), utcText(session->startedUtc));
-            insert.bindValue(QStringLiteral(":seconds"), session->secondsUsed);
-            insert.bindValue(QStringLiteral(":question"), session->question);
-            if (!exec(insert, reason))
-                return false;
-            QSqlQuery orderRow(db);
-            if (!prepare(orderRow, QStringLiteral("INSERT OR REPLACE INTO tblSessionOrder (exam, question_order)"
-                                                  " VALUES (:exam, :order)"),
-                         reason))
-                return false;
-            orderRow.bindValue(QStringLiteral(":exam"), session->exam);
-            orderRow.bindValue(QStringLiteral(":order"), orderText(order));
-            if (!exec(orderRow, reason))
+            if (!readDrawOrder(db, &order, reason)
+                || !run(db, sql::sessionInsert(),
+                        {{":exam", session->exam},
+                         {":candidate", text(session->candidate)},
+                         {":started", utcText(session->startedUtc)},
+                         {":seconds", session->secondsUsed},
+                         {":question", session->question}},
+                        reason)
+                || !run(db, sql::sessionOrderInsert(), {{":exam", session->exam}, {":order", orderText(order)}},
+                        reason))
                 return false;
             session->order = order;
             session->scored = false;
@@ -216,15 +172,9 @@ DatabaseError restoreDraw(const Location &where, const QList<qint64> &order)
 
 bool saveProgress(QSqlDatabase &db, const SessionProgress &progress, QString *reason)
 {
-    QSqlQuery update(db);
-    if (!prepare(update, QStringLiteral("UPDATE tblSession SET seconds_used = :seconds, question = :question"
-                                        " WHERE exam = :exam AND scored = 0"),
-                 reason))
-        return false;
-    update.bindValue(QStringLiteral(":seconds"), progress.secondsUsed);
-    update.bindValue(QStringLiteral(":question"), progress.question);
-    update.bindValue(QStringLiteral(":exam"), progress.exam);
-    return exec(update, reason);
+    return run(db, sql::sessionProgress(),
+               {{":seconds", progress.secondsUsed}, {":question", progress.question}, {":exam", progress.exam}},
+               reason);
 }
 
 DatabaseError saveProgress(const Location &where, const SessionProgress &progress)
@@ -251,6 +201,18 @@ DatabaseError closeExam(const Location &where, int exam)
 {
     return runStep(QStringLiteral("reset"), where,
                    [exam](QSqlDatabase &db, QString *reason) { return resetAndDeleteSession(db, exam, reason); });
+}
+
+bool markScored(QSqlDatabase &db, int exam, QString *reason)
+{
+    return run(db, sql::sessionMarkScored(), {{":exam", exam}}, reason);
+}
+
+bool isScored(QSqlDatabase &db, int exam, bool *scored, QString *reason)
+{
+    *scored = false;
+    return readRows(db, sql::sessionScored(), {{":exam", exam}}, reason,
+                    [scored](const QSqlQuery &query) { *scored = query.value(0).toInt() != 0; });
 }
 
 } // namespace store

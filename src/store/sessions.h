@@ -80,6 +80,11 @@ bool writeChoiceAndProgress(QSqlDatabase &db, int exam, int choice, const QVaria
 // The score sheet's Exit: the reset statement and the session gone, in one transaction.
 DatabaseError closeExam(const Location &where, int exam);
 
+// On an open connection, inside the caller's transaction (recordAttempt): whether the
+// session of `exam` is scored, and marking it scored.
+bool isScored(QSqlDatabase &db, int exam, bool *scored, QString *reason);
+bool markScored(QSqlDatabase &db, int exam, QString *reason);
+
 } // namespace store
 
 } // namespace vextor

@@ -3,33 +3,11 @@
 #include "database.h"
 #include "querykit.h"
 #include "state.h"
+#include "statements.h"
 
 namespace vextor {
 
 namespace store {
-
-namespace {
-
-const char *const createStatements[] = {
-    "CREATE TABLE IF NOT EXISTS tblSession (exam INTEGER PRIMARY KEY, candidate TEXT NOT NULL,"
-    " started_utc TEXT NOT NULL, seconds_used INTEGER NOT NULL, question INTEGER NOT NULL,"
-    " question_order TEXT NOT NULL, scored INTEGER NOT NULL CHECK (scored IN (0, 1)))",
-    // The order of a session's questions, in a row of its own: every tick rewrites the
-    // session's row, and with a bank of 100,000 questions the order is 600 kB of text.
-    // tblSession.question_order is written empty; a file from before this table keeps its
-    // order there, and the order is read from there when it is not empty.
-    "CREATE TABLE IF NOT EXISTS tblSessionOrder (exam INTEGER PRIMARY KEY, question_order TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS tblAttempt (id INTEGER PRIMARY KEY, exam INTEGER NOT NULL,"
-    " edition TEXT NOT NULL, candidate TEXT NOT NULL, started_utc TEXT NOT NULL, ended_utc TEXT NOT NULL,"
-    " ended_by TEXT NOT NULL CHECK (ended_by IN ('end', 'time')), seconds_used INTEGER NOT NULL,"
-    " questions INTEGER NOT NULL, wrong INTEGER NOT NULL, score INTEGER NOT NULL,"
-    " passed INTEGER NOT NULL CHECK (passed IN (0, 1)))",
-    "CREATE TABLE IF NOT EXISTS tblAttemptItem (attempt INTEGER NOT NULL REFERENCES tblAttempt(id),"
-    " seq INTEGER NOT NULL, question INTEGER NOT NULL, chosen INTEGER NOT NULL CHECK (chosen BETWEEN 0 AND 15),"
-    " correct INTEGER NOT NULL CHECK (correct BETWEEN 0 AND 15), objective TEXT, PRIMARY KEY (attempt, seq))",
-};
-
-} // namespace
 
 QString responseTable(int exam)
 {
@@ -43,10 +21,9 @@ QString keyTable(int exam)
 
 bool createProgressTables(QSqlDatabase &db, QString *reason)
 {
-    QSqlQuery query(db);
-    for (const char *statement : createStatements) {
-        if (!query.exec(QString::fromLatin1(statement)))
-            return fail(query, reason);
+    for (const QString &statement : sql::createProgressTables()) {
+        if (!execute(db, statement, reason))
+            return false;
     }
     return addAttemptUuids(db, reason);
 }
@@ -56,8 +33,7 @@ bool addAttemptUuids(QSqlDatabase &db, QString *reason)
     bool has = false;
     if (!hasColumn(db, AttemptTable, QStringLiteral("uuid"), &has, reason))
         return false;
-    return (has || execute(db, QStringLiteral("ALTER TABLE tblAttempt ADD COLUMN uuid TEXT"), reason))
-        && execute(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS tblAttempt_uuid ON tblAttempt (uuid)"), reason);
+    return (has || execute(db, sql::attemptUuidColumn(), reason)) && execute(db, sql::attemptUuidIndex(), reason);
 }
 
 } // namespace store

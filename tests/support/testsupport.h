@@ -6,7 +6,6 @@
 #include "testdatabase.h"
 
 #include "application.h"
-#include "registration.h"
 #include "seams.h"
 #include "window.h"
 

@@ -5,6 +5,7 @@
 #include "exhibitnavigation.h"
 #include "examwindow.h"
 #include "hyperlink.h"
+#include "registration.h"
 #include "reviewwindow.h"
 #include "names.h"
 #include "access.h"
@@ -498,7 +499,7 @@ QString Walker::pressButton(QWidget *form, QAbstractButton *button)
     if (ticks)
         what += noteTick(form, answer);
 
-    const bool exits = window == names::Form3 && name == QLatin1String("CmdExit");
+    const bool exits = window == names::Form3 && name == controls::CmdExit;
     const int examCode = m_app->app().state().ExamCode;
     const bool checkedBefore = button->isChecked();
     int clicks = 0;
@@ -567,7 +568,7 @@ bool Walker::digitTicks(QWidget *form, int answer) const
 // A tick of answer `answer` on the exam window: the model learns it before it is made.
 QString Walker::noteTick(QWidget *form, int answer)
 {
-    auto *text1 = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *text1 = form->findChild<QLineEdit *>(controls::Text1);
     const QString id = text1 ? text1->text() : QString();
     if (id.isEmpty() || !m_expected[m_examOfForm].contains(id.toLongLong()))
         return QString();
@@ -628,7 +629,7 @@ Walker::Action Walker::tickBurst()
     return {QString(), [this]() -> QString {
                 QList<QPointer<QTimer>> timers;
                 for (QWidget *form : forms(false)) {
-                    for (QTimer *timer : form->findChildren<QTimer *>(QStringLiteral("Timer1"))) {
+                    for (QTimer *timer : form->findChildren<QTimer *>(controls::Timer1)) {
                         if (timer->isActive())
                             timers.append(timer);
                     }
@@ -794,7 +795,7 @@ QList<Walker::Action> Walker::actions(Kind kind)
         break;
     case Kind::Ticks:
         for (QWidget *form : forms(false)) {
-            const auto timers = form->findChildren<QTimer *>(QStringLiteral("Timer1"));
+            const auto timers = form->findChildren<QTimer *>(controls::Timer1);
             if (std::any_of(timers.begin(), timers.end(), [](QTimer *t) { return t->isActive(); })) {
                 list.append(tickBurst());
                 break;
@@ -1174,7 +1175,7 @@ bool Walker::checkWindows(QString *failure)
             m_examOfForm = m_profile.examFor(state.ExamCode);
     }
     if (examForm) {
-        const QString id = examForm->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const QString id = examForm->findChild<QLineEdit *>(controls::Text1)->text();
         const qsizetype position = m_drawn.indexOf(id.toLongLong()) + 1;
         if (id.isEmpty() || position == 0)
             return fail(failure, QStringLiteral("the exam window shows ID \"%1\", not a drawn question").arg(id));
@@ -1182,7 +1183,7 @@ bool Walker::checkWindows(QString *failure)
             return fail(failure, QStringLiteral("the exam window shows question %1 of the draw as number %2")
                                      .arg(position)
                                      .arg(state.QuestionNumber));
-        const QString shown = examForm->findChild<QLabel *>(QStringLiteral("LblRec_Count"))->text();
+        const QString shown = examForm->findChild<QLabel *>(controls::LblRec_Count)->text();
         if (shown != QString::number(state.QuestionNumber))
             return fail(failure, QStringLiteral("the exam window says question %1, QuestionNumber is %2")
                                      .arg(shown)
@@ -1215,7 +1216,7 @@ bool Walker::checkWindows(QString *failure)
         auto *review = windows.find<ReviewWindow>(names::reviewWindow(k));
         if (!review || !review->form())
             continue;
-        const QString id = review->form()->findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+        const QString id = review->form()->findChild<QLineEdit *>(controls::Text1)->text();
         const int position = int(m_keyIds.value(k).indexOf(id.toLongLong())) + 1;
         const QString shown =
             review->form()->findChild<QLabel *>(QStringLiteral("LblRec_Count%1%1").arg(k))->text();
@@ -1242,7 +1243,7 @@ bool Walker::checkWindows(QString *failure)
 
     // The exhibit viewer is on screen only with an image.
     if (Window *viewer = windows.instance(names::Form2C); viewer && viewer->isVisible()) {
-        auto *picture = viewer->form()->findChild<QLabel *>(QStringLiteral("Picture1"));
+        auto *picture = viewer->form()->findChild<QLabel *>(controls::Picture1);
         if (!picture || picture->pixmap().isNull())
             return fail(failure, QStringLiteral("the exhibit viewer is on screen without an image"));
     }
