@@ -131,12 +131,12 @@ public:
         m_process.reset();
     }
 
-    // Every statement it holds, following its pages.
+    // Every statement it holds, following its pages (of 50, so that a read back turns pages).
     QJsonArray statements() const
     {
         QJsonArray all;
         QUrl url(endpoint() + QStringLiteral("/statements"));
-        url.setQuery(QStringLiteral("limit=200"));
+        url.setQuery(QStringLiteral("limit=50"));
         const QUrl origin = url;
         while (!url.isEmpty()) {
             const HttpAnswer answer = request(QStringLiteral("GET"), url, secret);

@@ -41,7 +41,7 @@ bool readOwnSettings(QSqlDatabase &db, lrs::Settings *settings, QString *reason)
     *settings = {};
     return selectRows(db, LrsSettingsTable,
                       QStringLiteral("SELECT endpoint, key, account FROM tblLrsSettings WHERE id = :id"),
-                      QStringLiteral(":id"), 1, reason, [settings](const QSqlQuery &query) {
+                      {{":id", 1}}, reason, [settings](const QSqlQuery &query) {
                           *settings = {query.value(0).toString(), query.value(1).toString(),
                                        query.value(2).toString()};
                       });
@@ -151,8 +151,8 @@ DatabaseError writeLrsSettings(const Location &where, const lrs::Settings &setti
                 return true;
             // Another record store: what this one refused may be taken there, and nothing
             // waits for this one's back-off.
-            return execute(db, QStringLiteral("UPDATE tblOutbox SET refused = NULL WHERE refused IS NOT NULL"), reason)
-                && execute(db, QStringLiteral("DELETE FROM tblLrsState"), reason);
+            return run(db, QStringLiteral("UPDATE tblOutbox SET refused = NULL WHERE refused IS NOT NULL"), {}, reason)
+                && run(db, QStringLiteral("DELETE FROM tblLrsState"), {}, reason);
         });
     });
 }
@@ -167,7 +167,7 @@ DatabaseError readWaitingStatements(const Location &where, int limit, qint64 max
         return selectRows(db, OutboxTable,
                           QStringLiteral("SELECT id, statement FROM tblOutbox WHERE sent_utc IS NULL AND refused IS NULL"
                                          " ORDER BY id LIMIT :limit"),
-                          QStringLiteral(":limit"), limit, reason, [&](const QSqlQuery &query) {
+                          {{":limit", limit}}, reason, [&](const QSqlQuery &query) {
                               QByteArray statement = query.value(1).toString().toUtf8();
                               full = full || (!statements->isEmpty() && bytes + statement.size() > maxBytes);
                               if (full)
@@ -215,7 +215,7 @@ DatabaseError readSendState(const Location &where, SendState *state)
         return selectRows(db, LrsStateTable,
                           QStringLiteral("SELECT failures, next_try_utc, last_error, last_error_utc FROM tblLrsState"
                                          " WHERE id = :id"),
-                          QStringLiteral(":id"), 1, reason, [state](const QSqlQuery &query) {
+                          {{":id", 1}}, reason, [state](const QSqlQuery &query) {
                               state->failures = query.value(0).toInt();
                               state->nextTryUtc = fromUtcText(query.value(1).toString());
                               state->lastError = query.value(2).toString();
@@ -252,7 +252,7 @@ DatabaseError readOutboxStatus(const Location &where, OutboxStatus *status)
                           QStringLiteral("SELECT sum(sent_utc IS NULL AND refused IS NULL), sum(refused IS NOT NULL),"
                                          " sum(sent_utc IS NOT NULL), (SELECT refused FROM tblOutbox WHERE refused"
                                          " IS NOT NULL ORDER BY id DESC LIMIT 1) FROM tblOutbox WHERE :all"),
-                          QStringLiteral(":all"), 1, reason, [status](const QSqlQuery &query) {
+                          {{":all", 1}}, reason, [status](const QSqlQuery &query) {
                               status->waiting = query.value(0).toInt();
                               status->refused = query.value(1).toInt();
                               status->sent = query.value(2).toInt();
