@@ -8,6 +8,7 @@ source scripts/common.sh
 
 vextor_install "${VEXTOR_TEST_PACKAGES[@]}"
 vextor_pdf_printer
+vextor_lrs_fixture
 export QT_QPA_PLATFORM=offscreen VEXTOR_PDF_QUEUE
 
 vextor_build build

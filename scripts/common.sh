@@ -8,6 +8,7 @@ VEXTOR_PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     qt6-base-private-dev  # the accessibility suite switches accessibility on as a screen reader does
     qt6-svg-dev libyaml-cpp-dev libzip-dev
+    qtkeychain-qt6-dev  # the secret of the learning record store, in the desktop's keyring
     fonts-liberation2 fonts-dejavu-core fonts-comic-neue
     xvfb xauth openbox xdotool x11-utils imagemagick poppler-utils
 )
@@ -21,6 +22,20 @@ VEXTOR_FUZZ_TARGETS=(gift aiken moodlexml qti)
 # and YAML for Python (the banks' calculations are recomputed from their sources).
 VEXTOR_TEST_PACKAGES=(cups printer-driver-cups-pdf dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
                       python3-yaml)
+
+# The learning record store the tests send results to on the loopback (tests/lrs): Node.js
+# from Debian and the npm package pinned in tests/lrs/package-lock.json. A test fixture
+# only, never shipped.
+VEXTOR_TEST_PACKAGES+=(nodejs)
+# The desktop keyring the secret is kept in, on a private session bus in its test.
+VEXTOR_TEST_PACKAGES+=(gnome-keyring)
+vextor_lrs_fixture() {
+    if ! command -v npm >/dev/null; then
+        vextor_install npm
+    fi
+    [[ -f tests/lrs/node_modules/xapi-statements/dist/server.js ]] && return 0
+    (cd tests/lrs && npm ci --no-audit --no-fund --ignore-scripts)
+}
 
 # The name of the PDF queue the printing test prints to.
 VEXTOR_PDF_QUEUE=VextorPDF

@@ -353,6 +353,7 @@ void TestShell::mainWindowMenus_data()
                                          u"&Weakest Objectives+"_s, u"&Custom Practice...+"_s, u"&Flagged Questions+"_s,
                                          u"&Blueprint Mock Exam+"_s, u"+"_s,    u"Exam Da&te...+"_s,
                                          u"&Progress"_s,      u"&History...+"_s,
+                                         u"&Learning Record Store...+"_s,
                                          u"&Help"_s,          u"&Navigation+"_s,   u"&Certification+"_s,
                                          u"&Read Me+"_s,      u"&Ordering+"_s,      u"&About +"_s};
     QTest::newRow("demo") << true
@@ -375,6 +376,7 @@ void TestShell::mainWindowMenus_data()
                                          u"Exam Da&te...+"_s,
                                          u"&Progress"_s,
                                          u"&History...+"_s,
+                                         u"&Learning Record Store...+"_s,
                                          u"&Help"_s,
                                          u"&Navigation+"_s,
                                          u"&Certification+"_s,

@@ -1,9 +1,12 @@
-// vextor-stats [--format text|csv|html] [--out FILE] SOURCE...
+// vextor-stats [--format text|csv|html] [--out FILE] [--lrs URL [--lrs-key KEY]] SOURCE...
 //
 // Item analysis of the attempts in every SOURCE: a candidate's database file (opened
 // read-only) or a file of xAPI statements as vextor-results writes it (or a page a learning
-// record store answers). Attempts are pooled and counted once each, by their UUID. The
-// figures and their definitions: docs/item-analysis.md.
+// record store answers); and with --lrs, the statements a learning record store holds, read
+// page by page (URL: its endpoint, as the seats' settings give it). The key comes from
+// --lrs-key or VEXTOR_LRS_KEY, the secret from VEXTOR_LRS_SECRET only, never from the
+// command line, which other users can see. Attempts are pooled and counted once each, by
+// their UUID. The figures and their definitions: docs/item-analysis.md.
 //
 // text: a report to read in a terminal; csv: one table, a row per exam, objective and
 // question (the column level says which); html: one self-contained page with sortable
@@ -15,12 +18,18 @@
 #include "toolmessages.h"
 #include "xapi.h"
 
+#include "lrsclient.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -112,6 +121,63 @@ bool readSource(const QString &path, Pool *pool, QString *error)
         return false;
     }
     const xapi::ReadBack back = xapi::attemptsFromStatements(statements);
+    pool->attempts += back.attempts;
+    pool->skippedStatements += back.skipped;
+    return true;
+}
+
+// Every statement the record store at `endpoint` holds, page by page as it hands them out.
+// A next page on another host is not asked for: the credentials stay with the endpoint.
+bool readRecordStore(const QString &endpoint, const QString &key, const QString &secret, Pool *pool, QString *error)
+{
+    if (const QString problem = lrs::endpointProblem(endpoint); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
+    QUrl url = endpoint.trimmed().endsWith(QLatin1String("/statements")) ? QUrl(endpoint.trimmed())
+                                                                          : lrs::statementsUrl(endpoint);
+    const QUrl origin = url;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QStringLiteral("500"));
+    url.setQuery(query);
+    ++pool->sources;
+    QNetworkAccessManager network;
+    QJsonArray all;
+    for (int page = 0; !url.isEmpty(); ++page) {
+        QNetworkReply *reply = network.get(lrs::request(url, key, secret, 60000));
+        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl &to) {
+            if (lrs::sameOrigin(to, origin))
+                Q_EMIT reply->redirectAllowed();
+            else
+                reply->abort();
+        });
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        if (status != 200) {
+            *error = QStringLiteral("%1: %2").arg(url.toString(QUrl::RemoveQuery),
+                                                  lrs::describe(status, reply->error(), reply->errorString(), body));
+            return false;
+        }
+        QJsonArray statements;
+        QString more;
+        if (!xapi::readStatements(body, &statements, &more, error)) {
+            *error = QStringLiteral("%1: %2").arg(url.toString(QUrl::RemoveQuery), *error);
+            return false;
+        }
+        for (const QJsonValue &statement : std::as_const(statements))
+            all.append(statement);
+        url = more.isEmpty() ? QUrl() : origin.resolved(QUrl(more));
+        if (!url.isEmpty() && !lrs::sameOrigin(url, origin)) {
+            *error = QStringLiteral("%1: the next page is on another host (%2); not asked for with the credentials.")
+                         .arg(origin.toString(), url.host());
+            return false;
+        }
+    }
+    const xapi::ReadBack back = xapi::attemptsFromStatements(all);
     pool->attempts += back.attempts;
     pool->skippedStatements += back.skipped;
     return true;
@@ -383,7 +449,14 @@ int run(const QStringList &arguments)
                                     QStringLiteral("FORMAT"), QStringLiteral("text"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The file to write (default: standard output)."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({format, out});
+    const QCommandLineOption lrsUrl(QStringLiteral("lrs"),
+                                    QStringLiteral("A learning record store's endpoint to read the statements of."),
+                                    QStringLiteral("URL"));
+    const QCommandLineOption lrsKey(QStringLiteral("lrs-key"),
+                                    QStringLiteral("Its key (default: VEXTOR_LRS_KEY); the secret comes from "
+                                                   "VEXTOR_LRS_SECRET."),
+                                    QStringLiteral("KEY"));
+    parser.addOptions({format, out, lrsUrl, lrsKey});
     parser.addPositionalArgument(QStringLiteral("SOURCE"), QStringLiteral("Database files and xAPI statement files."),
                                  QStringLiteral("SOURCE..."));
     if (!parser.parse(arguments))
@@ -393,13 +466,20 @@ int run(const QStringList &arguments)
     const QString kind = parser.value(format);
     if (kind != QStringLiteral("text") && kind != QStringLiteral("csv") && kind != QStringLiteral("html"))
         return fail(QStringLiteral("--format must be text, csv or html, not %1").arg(kind));
-    if (parser.positionalArguments().isEmpty())
-        return fail(QStringLiteral("usage: vextor-stats [--format text|csv|html] [--out FILE] SOURCE..."));
+    if (parser.positionalArguments().isEmpty() && !parser.isSet(lrsUrl))
+        return fail(QStringLiteral("usage: vextor-stats [--format text|csv|html] [--out FILE] [--lrs URL [--lrs-key KEY]] "
+                                   "SOURCE..."));
 
     Pool pool;
     for (const QString &source : parser.positionalArguments()) {
         QString error;
         if (!readSource(source, &pool, &error))
+            return fail(error);
+    }
+    const QString key = parser.isSet(lrsKey) ? parser.value(lrsKey) : qEnvironmentVariable("VEXTOR_LRS_KEY");
+    for (const QString &endpoint : parser.values(lrsUrl)) {
+        QString error;
+        if (!readRecordStore(endpoint, key, qEnvironmentVariable("VEXTOR_LRS_SECRET"), &pool, &error))
             return fail(error);
     }
     const ItemAnalysis analysis = analyseAttempts(pool.attempts);

@@ -2,6 +2,8 @@
 
 #include "application.h"
 #include "focusstyle.h"
+#include "keyringsecrets.h"
+#include "lrssender.h"
 #include "programicon.h"
 #include "startupprobe.h"
 #include "sysinfo.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace vextor {
 namespace {
@@ -38,10 +41,16 @@ int main(int argc, char *argv[])
 
     Application::Seams seams = Application::Seams::production();
     seams.keyStore = makeSystemKeyStore();
+    seams.secrets = std::make_unique<KeyringSecrets>();
     // The database file and its exhibits are in the folder the program starts in.
     Application app(profile, QDir::currentPath(), std::move(seams));
     registerWindows(app);
     QObject::connect(&app, &Application::ended, &qapp, &QCoreApplication::quit);
+
+    // Results wait in the database file; the sender takes them to the learning record store
+    // in the background, from now on and whenever one is recorded.
+    LrsSender sender(app);
+    QTimer::singleShot(0, &sender, &LrsSender::poll);
 
     startupprobe::armFromEnvironment(qapp);
     app.start();

@@ -85,6 +85,8 @@ QWidget *Form1::createForm()
     progress->setObjectName(QStringLiteral("mnuProgress"));
     connect(addItem(progress, QStringLiteral("mnuProgressHistory"), QStringLiteral("&History..."), true),
             &QAction::triggered, this, &Form1::mnuProgressHistory_Click);
+    connect(addItem(progress, QStringLiteral("mnuProgressLrs"), QStringLiteral("&Learning Record Store..."), true),
+            &QAction::triggered, this, &Form1::mnuProgressLrs_Click);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuhelp"));
@@ -164,6 +166,11 @@ void Form1::mnuPracticeExamDate_Click()
 {
     if (auto *window = qobject_cast<PracticeWindow *>(app().windows().get(names::frmPractice)))
         window->cmdExamDate_Click();
+}
+
+void Form1::mnuProgressLrs_Click()
+{
+    show(names::frmLrsSettings);
 }
 
 void Form1::mnuFileSubExit_Click()

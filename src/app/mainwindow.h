@@ -10,7 +10,8 @@ namespace vextor {
 // The main window: maximized, a menu bar with the Exam, Review and Help menus, and
 // nothing else. Its menu items start everything the program does. Beyond the program's
 // own menus, a Practice menu after Review opens the practice window, and a Progress menu
-// before Help opens the history of finished exams.
+// before Help opens the history of finished exams and the settings of the learning record
+// store.
 class Form1 : public Window
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     // The first five items of the Practice menu: the practice window with that source.
     void mnuPractice_Click(int source);
     void mnuPracticeExamDate_Click();
+    void mnuProgressLrs_Click();
 
 protected:
     QWidget *createForm() override;

@@ -6,6 +6,7 @@
 #include "exhibitviewer.h"
 #include "helppages.h"
 #include "historywindow.h"
+#include "lrssettingswindow.h"
 #include "mainwindow.h"
 #include "notice.h"
 #include "practicewindow.h"
@@ -53,6 +54,7 @@ void registerWindows(Application &app)
     add<frmAbout>(windows, names::frmAbout);
     add<HistoryWindow>(windows, names::frmHistory);
     add<PracticeWindow>(windows, names::frmPractice);
+    add<frmLrsSettings>(windows, names::frmLrsSettings);
 }
 
 } // namespace vextor

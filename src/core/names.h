@@ -25,6 +25,8 @@ inline const QString frmAbout = QStringLiteral("frmAbout");    // About box
 // Beyond the program's own windows: the history of finished exams and practice.
 inline const QString frmHistory = QStringLiteral("frmHistory"); // history window
 inline const QString frmPractice = QStringLiteral("frmPractice"); // practice window
+// The settings of the learning record store the results are sent to.
+inline const QString frmLrsSettings = QStringLiteral("frmLrsSettings");
 
 // The per-exam windows of exam k (1 to 3): the review (Form11, Form12, Form13) and the
 // wrong answers (Form41, Form42, Form43).

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "historyexport.h"
 #include "historytext.h"
+#include "outboxnote.h"
 #include "scorechart.h"
 
 #include <QAbstractTableModel>
@@ -73,6 +74,7 @@ private:
 HistoryWindow::HistoryWindow(Application &app)
     : Window(app, names::frmHistory)
 {
+    connect(&app, &Application::outboxStatusChanged, this, &HistoryWindow::showOutbox);
 }
 
 namespace {
@@ -214,6 +216,11 @@ QWidget *HistoryWindow::createForm()
     buttons->addStretch();
     QPushButton *close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
     layout->addLayout(buttons);
+    m_lblOutbox = new QLabel(form);
+    m_lblOutbox->setObjectName(QStringLiteral("lblOutbox"));
+    m_lblOutbox->setTextFormat(Qt::PlainText);
+    m_lblOutbox->setWordWrap(true);
+    layout->addWidget(m_lblOutbox);
     connect(m_print, &QPushButton::clicked, this, &HistoryWindow::cmdPrint_Click);
     connect(m_savePdf, &QPushButton::clicked, this, &HistoryWindow::cmdSavePdf_Click);
     connect(m_export, &QPushButton::clicked, this, &HistoryWindow::cmdExport_Click);
@@ -248,6 +255,21 @@ void HistoryWindow::reload()
         selectAttempt(0);
     else
         showResults();
+    showOutbox();
+}
+
+void HistoryWindow::showOutbox()
+{
+    if (!isLoaded())
+        return;
+    // A file that cannot say leaves the note out: the history above has said why already.
+    store::OutboxStatus status;
+    lrs::Settings settings;
+    const bool read = !store::readOutboxStatus(app().database(), &status).isError()
+        && !store::readEffectiveLrsSettings(app().database(), &settings).isError();
+    const QString note = read ? outboxNote(status, settings) : QString();
+    m_lblOutbox->setText(note);
+    m_lblOutbox->setVisible(!note.isEmpty());
 }
 
 void HistoryWindow::fitColumns()

@@ -21,7 +21,8 @@ class AttemptModel;
 // attempt newest first, a chart of the scores over time with the pass mark, and for the
 // selected attempt, or for every attempt of its exam, the share answered right per domain
 // and per objective of the blueprint, weakest first. It prints, saves as PDF and clears
-// the history after asking; Export writes it as CSV files.
+// the history after asking; Export writes it as CSV files. A line at the foot says how many
+// results wait for the learning record store and its last error.
 //
 // It reads the database when it loads and never writes to it, but for Clear History.
 // Every text from the database shows as plain text.
@@ -60,6 +61,8 @@ private:
     void showResults();
     int selectedRow() const;
     void fillResults(QTableWidget *table, const QList<Result> &results, bool domains);
+    // How many results wait for the learning record store, and its last error.
+    void showOutbox();
 
     store::History m_history;
     ResultsByObjective m_results;
@@ -78,6 +81,7 @@ private:
     QPushButton *m_savePdf = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_clear = nullptr;
+    QLabel *m_lblOutbox = nullptr;
 };
 
 } // namespace vextor

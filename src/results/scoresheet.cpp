@@ -152,6 +152,8 @@ void Form3::recordAttempt(int exam)
         return;
     }
     session.scored = true;
+    if (recorded)
+        Q_EMIT app().resultsQueued();
 }
 
 void Form3::ShowExamTitleAndPassScore()

@@ -39,6 +39,8 @@ Application::Application(const EditionProfile &profile, const QString &databaseF
 {
     if (!m_seams.keyStore)
         m_seams.keyStore = std::make_unique<EmptyKeyStore>();
+    if (!m_seams.secrets)
+        m_seams.secrets = std::make_unique<MemorySecretStore>();
     if (!m_seams.now)
         m_seams.now = [] { return QDateTime::currentDateTime(); };
     connect(m_windows.get(), &Windows::ended, this, &Application::ended);

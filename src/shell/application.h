@@ -56,9 +56,11 @@ public:
         std::unique_ptr<Printer> printer;
         std::unique_ptr<Launcher> launcher;
         std::unique_ptr<KeyStore> keyStore;
+        std::unique_ptr<SecretStore> secrets;
 
         // Qt's dialogs, a clock-seeded generator, the system clock, the default printer
-        // and the desktop launcher. The key store is left to the caller.
+        // and the desktop launcher. The key store and the keyring are left to the caller;
+        // without a keyring, secrets are kept in memory only.
         static Seams production();
     };
 
@@ -82,6 +84,7 @@ public:
     Printer &printer() { return *m_seams.printer; }
     Launcher &launcher() { return *m_seams.launcher; }
     KeyStore &keyStore() { return *m_seams.keyStore; }
+    SecretStore &secrets() { return *m_seams.secrets; }
 
     // Start-up: shows the main window and does nothing else.
     void start();
@@ -98,6 +101,11 @@ public:
 Q_SIGNALS:
     // The program has ended: every window is gone.
     void ended();
+    // Results were queued for the learning record store, or its settings changed: the
+    // sender looks at once.
+    void resultsQueued();
+    // The sender tried: what waits, or the last error, may read differently now.
+    void outboxStatusChanged();
 
 private:
     const EditionProfile &m_profile;

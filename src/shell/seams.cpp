@@ -198,4 +198,23 @@ bool DefaultPrinter::printReport(const QString &title, const ReportPage &drawPag
     return false;
 }
 
+void MemorySecretStore::read(const QString &name, Read done)
+{
+    done(failure.isEmpty() ? secrets.value(name) : QString(), failure);
+}
+
+void MemorySecretStore::write(const QString &name, const QString &secret, Done done)
+{
+    if (failure.isEmpty())
+        secrets.insert(name, secret);
+    done(failure);
+}
+
+void MemorySecretStore::remove(const QString &name, Done done)
+{
+    if (failure.isEmpty())
+        secrets.remove(name);
+    done(failure);
+}
+
 } // namespace vextor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,32 @@ public:
     virtual long queryValue(quintptr key, const QByteArray &valueName, quint32 *type, QByteArray *data,
                             quint32 *size) = 0;
     virtual long closeKey(quintptr key) = 0;
+};
+
+// The desktop's keyring, where a secret is kept: never in a file, a log or a message. Each
+// call answers once through `done`, at once or later (the keyring works in the background);
+// `error` is empty on success. A secret never stored reads as empty, without an error.
+class SecretStore
+{
+public:
+    using Read = std::function<void(const QString &secret, const QString &error)>;
+    using Done = std::function<void(const QString &error)>;
+    virtual ~SecretStore() = default;
+    virtual void read(const QString &name, Read done) = 0;
+    virtual void write(const QString &name, const QString &secret, Done done) = 0;
+    virtual void remove(const QString &name, Done done) = 0;
+};
+
+// Keeps secrets in memory only: where no keyring is given, and in tests.
+class MemorySecretStore : public SecretStore
+{
+public:
+    QHash<QString, QString> secrets;
+    QString failure;  // every call fails with it when set
+
+    void read(const QString &name, Read done) override;
+    void write(const QString &name, const QString &secret, Done done) override;
+    void remove(const QString &name, Done done) override;
 };
 
 // Draws the part of a window its controls take onto a page, from the page's top-left

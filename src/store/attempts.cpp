@@ -2,6 +2,7 @@
 
 #include "attemptresult.h"
 #include "cards.h"
+#include "outbox.h"
 #include "querykit.h"
 #include "sessions.h"
 #include "state.h"
@@ -185,7 +186,8 @@ DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, 
             const bool written = known ? findRecordedAttempt(db, session, id, reason)
                                        : insertAttempt(db, attemptOf(record), id, reason)
                                              && insertItems(db, *id, session, reason)
-                                             && writeAttemptReviews(db, *id, session.exam, record.endedUtc, reason);
+                                             && writeAttemptReviews(db, *id, session.exam, record.endedUtc, reason)
+                                             && queueAttemptStatements(db, *id, reason);
             if (!written || !markScored(db, session.exam, reason))
                 return false;
             *recorded = !known;
@@ -331,6 +333,7 @@ DatabaseError carryOverAttempts(const Location &from, const Location &to, int *c
         done = done && inTransaction(db, reason, [&] {
             // Practice's records go with the attempts, also from a file without attempts.
             return createProgressTables(db, reason) && createPracticeTables(db, reason)
+                && carryOverOutbox(db, QStringLiteral("old"), reason)
                 && (!hasOld || copyAttempts(db, hasOldItems, hasSourceExam, hasOldUuids, copied, reason))
                 && carryOverPractice(db, &carriedCards, reason);
         });

@@ -34,7 +34,8 @@ struct AttemptRecord
 // Records a finished exam, in one transaction: the attempt; for each question of the
 // order that has a key row, the candidate's choices and the key as they are now, frozen
 // (answers 1 to 4 as bits 0 to 3), with the question's objective from tblObjective where
-// the file has one; and the session marked scored. A session marked scored has its
+// the file has one; the attempt's statements queued for the learning record store where
+// one is set (outbox.h); and the session marked scored. A session marked scored has its
 // attempt in already: nothing is added, `recorded` is false and `id` names that one.
 DatabaseError recordAttempt(const Location &where, const AttemptRecord &record, qint64 *id, bool *recorded);
 
@@ -90,9 +91,11 @@ DatabaseError clearHistory(const Location &where);
 // For a newer bank that replaces the candidate's file: copies every attempt of `from` with
 // its items into `to`, in one transaction, under new IDs and with its UUID (one that an old
 // file lacks derived as legacyAttemptUuid does). An attempt `to` holds already (same exam,
-// start and candidate, or the same UUID) is not copied again. Practice's records go with them
-// (cards.h: carryOverPractice); `cards`, when given, counts the cards carried. `from` is only
-// read; a `from` without attempts copies none. On failure `to` is unchanged.
+// start and candidate, or the same UUID) is not copied again; nor are the statements
+// `from` sent already to the learning record store (the rest come along to wait in `to`'s
+// outbox). Practice's records go with them (cards.h: carryOverPractice); `cards`, when
+// given, counts the cards carried. `from` is only read; a `from` without attempts copies
+// none. On failure `to` is unchanged.
 DatabaseError carryOverAttempts(const Location &from, const Location &to, int *copied, int *cards = nullptr);
 
 } // namespace store

@@ -53,90 +53,106 @@ bool readQuestionTexts(QSqlDatabase &db, int source, QHash<qint64, QuestionText>
 
 } // namespace
 
+bool readAttemptResults(QSqlDatabase &db, qint64 only, QList<AttemptResult> *results, QString *reason)
+{
+    bool has = false;
+    if (!hasTable(db, AttemptTable, &has, reason))
+        return false;
+    if (!has)
+        return true;
+    bool hasUuid = false;
+    bool hasItems = false;
+    bool hasSource = false;
+    if (!hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasUuid, reason)
+        || !hasTable(db, AttemptItemTable, &hasItems, reason)
+        || (hasItems && !hasColumn(db, AttemptItemTable, QStringLiteral("source_exam"), &hasSource, reason)))
+        return false;
+
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!prepare(query,
+                 QStringLiteral("SELECT id, exam, edition, candidate, started_utc, ended_utc, ended_by,"
+                                " seconds_used, score, passed, %1 FROM tblAttempt WHERE :only = 0 OR id = :only"
+                                " ORDER BY ended_utc, id")
+                     .arg(hasUuid ? QStringLiteral("uuid") : QStringLiteral("NULL")),
+                 reason))
+        return false;
+    query.bindValue(QStringLiteral(":only"), only);
+    if (!exec(query, reason))
+        return false;
+    QHash<qint64, qsizetype> byId;
+    while (query.next()) {
+        AttemptResult a;
+        a.exam = query.value(1).toInt();
+        a.edition = query.value(2).toString();
+        a.candidate = query.value(3).toString();
+        a.startedUtc = fromUtcText(query.value(4).toString());
+        a.endedUtc = fromUtcText(query.value(5).toString());
+        a.endedBy = query.value(6).toString();
+        a.secondsUsed = query.value(7).toLongLong();
+        a.score = query.value(8).toInt();
+        a.passed = query.value(9).toInt() != 0;
+        a.uuid = query.value(10).toString();
+        if (a.uuid.isEmpty())
+            a.uuid = legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate);
+        byId.insert(query.value(0).toLongLong(), results->size());
+        results->append(a);
+    }
+    if (query.lastError().isValid())
+        return fail(query, reason);
+    if (!hasItems)
+        return true;
+
+    if (!prepare(query,
+                 QStringLiteral("SELECT attempt, seq, question, chosen, correct, objective, %1"
+                                " FROM tblAttemptItem WHERE :only = 0 OR attempt = :only ORDER BY attempt, seq")
+                     .arg(hasSource ? QStringLiteral("source_exam") : QStringLiteral("NULL")),
+                 reason))
+        return false;
+    query.bindValue(QStringLiteral(":only"), only);
+    if (!exec(query, reason))
+        return false;
+    QHash<int, QHash<qint64, QuestionText>> texts;
+    while (query.next()) {
+        const auto at = byId.constFind(query.value(0).toLongLong());
+        if (at == byId.cend())
+            continue;
+        AttemptResult &a = (*results)[*at];
+        ResultItem item;
+        item.seq = query.value(1).toInt();
+        item.question = query.value(2).toLongLong();
+        item.chosen = query.value(3).toInt();
+        item.correct = query.value(4).toInt();
+        item.objective = query.value(5).toString();
+        item.sourceExam = query.value(6).isNull() ? a.exam : query.value(6).toInt();
+        a.items.append(item);
+        texts.insert(item.sourceExam, {});
+    }
+    if (query.lastError().isValid())
+        return fail(query, reason);
+    query.finish();
+
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (!readQuestionTexts(db, it.key(), &it.value(), reason))
+            return false;
+    }
+    for (AttemptResult &a : *results) {
+        for (ResultItem &item : a.items) {
+            const QuestionText text = texts.value(item.sourceExam).value(item.question);
+            item.text = text.text;
+            item.answerTexts = text.answers;
+            if (!text.answers.isEmpty())
+                item.answers = int(text.answers.size());
+        }
+    }
+    return true;
+}
+
 DatabaseError readAttemptResults(const Location &where, QList<AttemptResult> *results)
 {
     results->clear();
     return runStep(QStringLiteral("results"), where, [results](QSqlDatabase &db, QString *reason) {
-        bool has = false;
-        if (!hasTable(db, AttemptTable, &has, reason))
-            return false;
-        if (!has)
-            return true;
-        bool hasUuid = false;
-        bool hasItems = false;
-        bool hasSource = false;
-        if (!hasColumn(db, AttemptTable, QStringLiteral("uuid"), &hasUuid, reason)
-            || !hasTable(db, AttemptItemTable, &hasItems, reason)
-            || (hasItems && !hasColumn(db, AttemptItemTable, QStringLiteral("source_exam"), &hasSource, reason)))
-            return false;
-
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT id, exam, edition, candidate, started_utc, ended_utc, ended_by,"
-                                       " seconds_used, score, passed, %1 FROM tblAttempt ORDER BY ended_utc, id")
-                            .arg(hasUuid ? QStringLiteral("uuid") : QStringLiteral("NULL"))))
-            return fail(query, reason);
-        QHash<qint64, qsizetype> byId;
-        while (query.next()) {
-            AttemptResult a;
-            a.exam = query.value(1).toInt();
-            a.edition = query.value(2).toString();
-            a.candidate = query.value(3).toString();
-            a.startedUtc = fromUtcText(query.value(4).toString());
-            a.endedUtc = fromUtcText(query.value(5).toString());
-            a.endedBy = query.value(6).toString();
-            a.secondsUsed = query.value(7).toLongLong();
-            a.score = query.value(8).toInt();
-            a.passed = query.value(9).toInt() != 0;
-            a.uuid = query.value(10).toString();
-            if (a.uuid.isEmpty())
-                a.uuid = legacyAttemptUuid(a.edition, a.exam, a.startedUtc, a.candidate);
-            byId.insert(query.value(0).toLongLong(), results->size());
-            results->append(a);
-        }
-        if (query.lastError().isValid())
-            return fail(query, reason);
-        if (!hasItems)
-            return true;
-
-        if (!query.exec(QStringLiteral("SELECT attempt, seq, question, chosen, correct, objective, %1"
-                                       " FROM tblAttemptItem ORDER BY attempt, seq")
-                            .arg(hasSource ? QStringLiteral("source_exam") : QStringLiteral("NULL"))))
-            return fail(query, reason);
-        QHash<int, QHash<qint64, QuestionText>> texts;
-        while (query.next()) {
-            const auto at = byId.constFind(query.value(0).toLongLong());
-            if (at == byId.cend())
-                continue;
-            AttemptResult &a = (*results)[*at];
-            ResultItem item;
-            item.seq = query.value(1).toInt();
-            item.question = query.value(2).toLongLong();
-            item.chosen = query.value(3).toInt();
-            item.correct = query.value(4).toInt();
-            item.objective = query.value(5).toString();
-            item.sourceExam = query.value(6).isNull() ? a.exam : query.value(6).toInt();
-            a.items.append(item);
-            texts.insert(item.sourceExam, {});
-        }
-        if (query.lastError().isValid())
-            return fail(query, reason);
-        query.finish();
-
-        for (auto it = texts.begin(); it != texts.end(); ++it) {
-            if (!readQuestionTexts(db, it.key(), &it.value(), reason))
-                return false;
-        }
-        for (AttemptResult &a : *results) {
-            for (ResultItem &item : a.items) {
-                const QuestionText text = texts.value(item.sourceExam).value(item.question);
-                item.text = text.text;
-                item.answerTexts = text.answers;
-                if (!text.answers.isEmpty())
-                    item.answers = int(text.answers.size());
-            }
-        }
-        return true;
+        return readAttemptResults(db, 0, results, reason);
     });
 }
 

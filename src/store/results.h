@@ -21,6 +21,9 @@ namespace store {
 // attempt without a stored UUID gets the one legacyAttemptUuid derives, the same every
 // time. An item's source exam is the attempt's own exam where the file names none.
 DatabaseError readAttemptResults(const Location &where, QList<AttemptResult> *results);
+// The same on a connection the caller holds, inside its transaction: every attempt, or only
+// the one whose ID is `attempt` where that is not 0. Inside the store only.
+bool readAttemptResults(QSqlDatabase &db, qint64 attempt, QList<AttemptResult> *results, QString *reason);
 
 // Stores the derived UUID of every attempt that has none yet, in one transaction, so that
 // it travels with the file from now on; `given` says how many.

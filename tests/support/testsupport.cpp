@@ -189,14 +189,17 @@ TestApp::TestApp(const EditionProfile &profile, const QString &folder, quint32 s
     auto printer = std::make_unique<FakePrinter>();
     auto launcher = std::make_unique<FakeLauncher>();
     auto random = std::make_unique<StandardRandomSource>(seed);
+    auto secrets = std::make_unique<MemorySecretStore>();
     m_dialogs = dialogs.get();
     m_printer = printer.get();
     m_launcher = launcher.get();
     m_random = random.get();
+    m_secrets = secrets.get();
     seams.dialogs = std::move(dialogs);
     seams.printer = std::move(printer);
     seams.launcher = std::move(launcher);
     seams.random = std::move(random);
+    seams.secrets = std::move(secrets);
     seams.now = [this] { return now; };
     seams.keyStore = std::move(keyStore);
     m_app = std::make_unique<Application>(profile, folder, std::move(seams));

@@ -141,6 +141,8 @@ public:
     FakePrinter &printer() { return *m_printer; }
     FakeLauncher &launcher() { return *m_launcher; }
     StandardRandomSource &random() { return *m_random; }
+    // The keyring, in memory.
+    MemorySecretStore &secrets() { return *m_secrets; }
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(14, 30, 5));
     bool ended = false;
 
@@ -149,6 +151,7 @@ private:
     FakePrinter *m_printer;
     FakeLauncher *m_launcher;
     StandardRandomSource *m_random;
+    MemorySecretStore *m_secrets;
     std::unique_ptr<Application> m_app;
 };
 
