@@ -1,10 +1,13 @@
 #include "attempts.h"
 #include "cards.h"
+#include "outbox.h"
 #include "pool.h"
 #include "practicefixture.h"
 #include "practicesessions.h"
+#include "results.h"
 #include "sessions.h"
 #include "testdatabase.h"
+#include "xapi.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -465,9 +468,17 @@ void TestPracticeStore::blueprintMockIsAnAttempt()
                   {{store::PoolExam, 1002}, {}, QStringLiteral("2.1"), 0, answerBit(3), false, 0}};
     mock.wrong = 2;
     mock.score = 333;
+    // A learning record store is set: the mock's statements wait in the outbox with it.
+    const lrs::Settings lrsSettings{QStringLiteral("https://lrs.example/xapi/"), QStringLiteral("seat"), {}};
+    QVERIFY(!store::writeLrsSettings(f.location(), lrsSettings).isError());
     qint64 id = 0;
     QVERIFY(!store::recordMockAttempt(f.location(), mock, &id).isError());
     QVERIFY(id > 0);
+    QList<AttemptResult> results;
+    QVERIFY(!store::readAttemptResults(f.location(), &results).isError());
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(f.count(store::OutboxTable),
+             int(xapi::attemptStatements(results.constFirst(), lrs::actor(lrsSettings)).size()));
     QCOMPARE(f.scalar(QStringLiteral("SELECT exam FROM tblAttempt")).toInt(), store::BlueprintMockExam);
     QCOMPARE(f.scalar(QStringLiteral("SELECT group_concat(source_exam || ':' || question || ':' || chosen || ':' ||"
                                      " correct, ' ') FROM (SELECT * FROM tblAttemptItem ORDER BY seq)"))

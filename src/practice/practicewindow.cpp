@@ -1146,6 +1146,8 @@ void PracticeWindow::finishSession()
     m_timer->stop();
     if (const store::DatabaseError error = m_session->finish(); error.isError())
         reportError(error);
+    else if (m_session->summary().mock && m_session->summary().attempt != 0)
+        Q_EMIT app().resultsQueued();  // a blueprint mock's statements wait in the outbox
     if (!isLoaded())
         return;
     closeNavigator();

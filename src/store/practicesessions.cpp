@@ -2,6 +2,7 @@
 
 #include "attemptresult.h"
 #include "attempts.h"
+#include "outbox.h"
 #include "querykit.h"
 #include "session.h"
 #include "tables.h"
@@ -176,7 +177,7 @@ DatabaseError recordMockAttempt(const Location &where, const MockAttempt &mock, 
                 if (!writeReview(db, review, ReviewFromAttempt, *id, nullptr, reason))
                     return false;
             }
-            return deleteSessionRow(db, reason);
+            return queueAttemptStatements(db, *id, reason) && deleteSessionRow(db, reason);
         });
     });
 }
