@@ -45,8 +45,6 @@ namespace {
 const QColor background(224, 224, 224);
 const QColor rightColour(0, 110, 40);
 const QColor wrongColour(170, 0, 0);
-const QString sansSerif = QStringLiteral("MS Sans Serif");
-const QString courier = QStringLiteral("Courier New");
 
 // Seconds of a timed session between two writes of where it stands.
 constexpr qint64 ProgressSeconds = 15;
@@ -89,7 +87,7 @@ QPlainTextEdit *readOnlyText(QWidget *parent, const char *name, const QString &a
 {
     QPlainTextEdit *box = ui::textBox(parent, QString::fromLatin1(name), QString(), QRect());
     box->setReadOnly(true);
-    box->setFont(ui::font(courier, 9.75));
+    box->setFont(ui::font(ui::CourierNew, 9.75));
     ui::setBackground(box, Qt::white);
     a11y::describe(box, accessibleName);
     return box;
@@ -133,7 +131,7 @@ PracticeWindow::~PracticeWindow() = default;
 QWidget *PracticeWindow::createForm()
 {
     QWidget *form = newForm(Frame::Maximized, QStringLiteral("Practice"));
-    form->setFont(ui::font(sansSerif, 8.25));
+    form->setFont(ui::font(ui::SansSerif, 8.25));
     ui::setBackground(form, background);
     auto *layout = new QVBoxLayout(form);
     m_pages = new QStackedWidget(form);
@@ -560,7 +558,7 @@ QWidget *PracticeWindow::createQuestionPage()
     auto *top = new QHBoxLayout;
     m_lblPosition = plainLabel(page, QStringLiteral("lblPosition"));
     m_lblPosition->setWordWrap(false);
-    m_lblPosition->setFont(ui::font(sansSerif, 9.75, true));
+    m_lblPosition->setFont(ui::font(ui::SansSerif, 9.75, true));
     top->addWidget(m_lblPosition);
     m_lblObjective = plainLabel(page, QStringLiteral("lblObjective"));
     top->addWidget(m_lblObjective, 1);
@@ -584,7 +582,7 @@ QWidget *PracticeWindow::createQuestionPage()
         box->setAccessibleDescription(QStringLiteral("Ticked: chosen. Key %1 ticks or clears it.").arg(n));
         connect(box, &QCheckBox::toggled, this, [this, n](bool ticked) { chkAnswer_Toggled(n, ticked); });
         QLabel *text = plainLabel(page, QStringLiteral("lblAnswer%1").arg(n));
-        text->setFont(ui::font(courier, 9.75));
+        text->setFont(ui::font(ui::CourierNew, 9.75));
         text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         text->setMargin(3);
         ui::setBackground(text, Qt::white);
@@ -592,7 +590,7 @@ QWidget *PracticeWindow::createQuestionPage()
         text->installEventFilter(this);
         QLabel *mark = plainLabel(page, QStringLiteral("lblMark%1").arg(n));
         mark->setWordWrap(false);
-        mark->setFont(ui::font(sansSerif, 8.25, true));
+        mark->setFont(ui::font(ui::SansSerif, 8.25, true));
         answers->addWidget(box, n - 1, 0, Qt::AlignTop);
         answers->addWidget(text, n - 1, 1);
         answers->addWidget(mark, n - 1, 2, Qt::AlignTop);
@@ -626,7 +624,7 @@ QWidget *PracticeWindow::createQuestionPage()
     layout->addLayout(marks);
 
     m_lblFeedback = plainLabel(page, QStringLiteral("lblFeedback"));
-    m_lblFeedback->setFont(ui::font(sansSerif, 9.75, true));
+    m_lblFeedback->setFont(ui::font(ui::SansSerif, 9.75, true));
     layout->addWidget(m_lblFeedback);
     m_explanation = readOnlyText(page, "txtExplanation", QStringLiteral("Explanation"));
     layout->addWidget(m_explanation, 3);
@@ -1068,7 +1066,7 @@ QWidget *PracticeWindow::createReviewPage()
     page->setObjectName(QStringLiteral("pageReview"));
     auto *layout = new QVBoxLayout(page);
     auto *title = plainLabel(page, QStringLiteral("lblReviewTitle"), QStringLiteral("Before you finish"));
-    title->setFont(ui::font(sansSerif, 12, true));
+    title->setFont(ui::font(ui::SansSerif, 12, true));
     layout->addWidget(title);
     m_lblReview = plainLabel(page, QStringLiteral("lblReview"));
     layout->addWidget(m_lblReview);
@@ -1163,7 +1161,7 @@ QWidget *PracticeWindow::createSummaryPage()
     page->setObjectName(QStringLiteral("pageSummary"));
     auto *layout = new QVBoxLayout(page);
     m_lblScore = plainLabel(page, QStringLiteral("lblScore"));
-    m_lblScore->setFont(ui::font(sansSerif, 12, true));
+    m_lblScore->setFont(ui::font(ui::SansSerif, 12, true));
     layout->addWidget(m_lblScore);
     m_lblDue = plainLabel(page, QStringLiteral("lblDue"));
     layout->addWidget(m_lblDue);
