@@ -1089,8 +1089,10 @@ public:
                     continue;
                 m_stamp[j] = quint32(i);
                 const Item &y = m_items[j];
-                const auto [small, large] = std::minmax(x.ranks.size(), y.ranks.size());
-                if (double(small) / double(large) < NearRepeat - 1e-12 || y.text == x.text)
+                // By value: std::minmax of two temporaries would hand back references to them.
+                const double small = double(std::min(x.ranks.size(), y.ranks.size()));
+                const double large = double(std::max(x.ranks.size(), y.ranks.size()));
+                if (small / large < NearRepeat - 1e-12 || y.text == x.text)
                     continue;
                 const double index = jaccard(x.ranks, y.ranks);
                 if (index < NearRepeat)
