@@ -1,5 +1,5 @@
 // Results leaving the seat: every attempt with a UUID that the launcher's carry-over keeps,
-// the attempts as xAPI 1.0.3 statements (checked against the rules of the specification
+// the attempts as xAPI 1.0.3 statements (checked against the xAPI 1.0.3 rules
 // that a file can show) in the program and in vextor-results, and the history's export as
 // CSV files read back as a spreadsheet reads them.
 
