@@ -5,6 +5,7 @@
 #include "outbox.h"
 #include "querykit.h"
 #include "session.h"
+#include "statements.h"
 #include "tables.h"
 
 #include <QFileInfo>
@@ -145,10 +146,7 @@ DatabaseError recordMockAttempt(const Location &where, const MockAttempt &mock, 
             if (!insertAttempt(db, attempt, id, reason))
                 return false;
             QSqlQuery item(db);
-            if (!prepare(item, QStringLiteral("INSERT INTO tblAttemptItem (attempt, seq, question, chosen, correct,"
-                                              " objective, source_exam) VALUES (:attempt, :seq, :question, :chosen,"
-                                              " :correct, :objective, :source_exam)"),
-                         reason))
+            if (!prepare(item, sql::attemptItemInsert(true), reason))
                 return false;
             for (int seq = 1; seq <= mock.items.size(); ++seq) {
                 const MockItem &m = mock.items.at(seq - 1);

@@ -289,10 +289,12 @@ QString attemptAnswers(int exam)
                 exam);
 }
 
-QString attemptItemInsert()
+QString attemptItemInsert(bool sourceExam)
 {
-    return fill("INSERT INTO {AttemptItem} (attempt, seq, question, chosen, correct, objective)"
-                " VALUES (:attempt, :seq, :question, :chosen, :correct, :objective);");
+    return sourceExam ? fill("INSERT INTO {AttemptItem} (attempt, seq, question, chosen, correct, objective, source_exam)"
+                             " VALUES (:attempt, :seq, :question, :chosen, :correct, :objective, :source_exam);")
+                      : fill("INSERT INTO {AttemptItem} (attempt, seq, question, chosen, correct, objective)"
+                             " VALUES (:attempt, :seq, :question, :chosen, :correct, :objective);");
 }
 
 QString attempts(const QString &schema, bool withUuids)

@@ -91,7 +91,8 @@ QString attemptInsert();             // one attempt into main: :exam, :edition, 
 QString attemptStarted();            // the newest attempt of :exam that started at :started
 QString attemptAnswers(int exam);    // ID, the candidate's four choices and the key's four,
                                      // of each question with both rows
-QString attemptItemInsert();         // :attempt, :seq, :question, :chosen, :correct, :objective
+QString attemptItemInsert(bool sourceExam = false);  // :attempt, :seq, :question, :chosen, :correct, :objective
+                                                   // and, with sourceExam, :source_exam
 QString attempts(const QString &schema, bool withUuids); // id, the columns of attemptInsert()
                                      // but uuid, and the uuid (NULL without `withUuids`),
                                      // of every attempt in `schema`, in ID order
